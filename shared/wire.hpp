@@ -1,0 +1,469 @@
+#pragma once
+// The byte encoding of every value inside a frame: no names, tags, alignment or record counts, just each
+// value in the form of its type, one after the other. Multi-byte numbers are little-endian; unsigned
+// integers, lengths and counts are variable-length (one byte up to 250, else a marker 0xFB/0xFC/0xFD and 2, 4
+// or 8 bytes); signed integers are zig-zag mapped first.
+//
+// Writing goes through a sink (`Writer` appends to a byte vector, `SizeCounter` only counts, `SpanWriter`
+// fills memory sized beforehand); reading goes through a `Reader` over the payload and stops at the first
+// failure, which the reader keeps. Records are read and written through their static `fields`
+// (shared/fields.hpp).
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "shared/fields.hpp"
+
+namespace shared {
+
+// A list or map count is never trusted with more up-front memory than this.
+inline constexpr size_t RESERVE_LIMIT_BYTES = 1'048'576;
+
+enum class DecodeErrorKind : uint8_t {
+  UnexpectedEnd,
+  InvalidBool,
+  InvalidOptionalTag,
+  InvalidUtf8,
+  IntegerTooWide,
+  InvalidVariant,
+};
+
+struct DecodeError {
+  DecodeErrorKind kind = DecodeErrorKind::UnexpectedEnd;
+  // UnexpectedEnd: further bytes the value needed.
+  uint64_t bytes_needed = 0;
+  // InvalidBool: the byte; InvalidOptionalTag: the tag; IntegerTooWide: the marker byte.
+  uint8_t byte = 0;
+  // InvalidVariant: the index found; valid indices are 0 <= i < variant_count.
+  uint64_t index = 0;
+  uint64_t variant_count = 0;
+  // InvalidUtf8: how many bytes of the text were valid, and the length of the bad sequence after them (0 when
+  // the text ends inside a character).
+  uint64_t valid_up_to = 0;
+  uint8_t bad_sequence_length = 0;
+
+  bool operator==(const DecodeError&) const = default;
+};
+
+// A short description naming the failure's kind and details, e.g. "unexpected end: 2 further bytes needed".
+std::string describe(const DecodeError& error);
+
+struct Utf8Check {
+  bool valid = true;
+  size_t valid_up_to = 0;
+  uint8_t bad_sequence_length = 0;  // 0: the text ends inside a character
+};
+Utf8Check check_utf8(std::span<const uint8_t> text);
+
+namespace wire_detail {
+
+// Most texts on the wire are short names in plain ASCII: settle those without a call.
+inline bool short_ascii(std::span<const uint8_t> text) {
+  if (text.size() > 32) return false;
+  uint8_t high_bits = 0;
+  for (const uint8_t byte : text)
+    high_bits |= byte;
+  return high_bits < 0x80;
+}
+
+}  // namespace wire_detail
+
+struct Reader {
+  std::span<const uint8_t> bytes;
+  size_t position = 0;
+  DecodeError failure{};  // meaningful once a read has returned false
+
+  size_t remaining() const { return bytes.size() - position; }
+};
+
+// Appends to a byte vector.
+struct Writer {
+  std::vector<uint8_t>& bytes;
+
+  void put(const uint8_t* data, size_t size) { bytes.insert(bytes.end(), data, data + size); }
+  void put_byte(uint8_t value) { bytes.push_back(value); }
+};
+
+// Counts what a value would take, so that a frame can be allocated once at its final size.
+struct SizeCounter {
+  size_t size = 0;
+
+  void put(const uint8_t*, size_t count) { size += count; }
+  void put_byte(uint8_t) { ++size; }
+};
+
+// Fills memory that was sized with `SizeCounter`; never checks bounds itself.
+struct SpanWriter {
+  uint8_t* cursor = nullptr;
+
+  void put(const uint8_t* data, size_t size) {
+    if (size != 0) std::memcpy(cursor, data, size);
+    cursor += size;
+  }
+  void put_byte(uint8_t value) { *cursor++ = value; }
+};
+
+// A base for variants that carry no fields.
+struct NoFields {
+  static constexpr auto fields(auto&, auto&& visit) { return visit(); }
+};
+
+template <class Sink, class T>
+void write_value(Sink& sink, const T& value);
+template <class T>
+bool read_value(Reader& reader, T& out);
+
+namespace wire_detail {
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+
+template <class T>
+struct IsMap : std::false_type {};
+template <class K, class V, class C, class A>
+struct IsMap<std::map<K, V, C, A>> : std::true_type {};
+template <class K, class V, class H, class E, class A>
+struct IsMap<std::unordered_map<K, V, H, E, A>> : std::true_type {};
+
+template <class T>
+struct IsArray : std::false_type {};
+template <class T, size_t N>
+struct IsArray<std::array<T, N>> : std::true_type {};
+
+template <class T>
+struct IsPair : std::false_type {};
+template <class A, class B>
+struct IsPair<std::pair<A, B>> : std::true_type {};
+
+template <class T>
+concept NamedEnum = std::is_enum_v<T> && requires(T value) {
+  variant_names(value);
+};
+
+inline constexpr uint8_t MAX_SINGLE_BYTE = 250;
+inline constexpr uint8_t MARKER_U16 = 0xFB;
+inline constexpr uint8_t MARKER_U32 = 0xFC;
+inline constexpr uint8_t MARKER_U64 = 0xFD;
+
+template <class U>
+U load_le(const uint8_t* data) {
+  U value;
+  std::memcpy(&value, data, sizeof(U));
+  if constexpr (std::endian::native == std::endian::big) {
+    U swapped = 0;
+    for (size_t i = 0; i < sizeof(U); ++i)
+      swapped |= static_cast<U>(data[i]) << (8 * i);
+    value = swapped;
+  }
+  return value;
+}
+
+template <class Sink, class U>
+void put_le(Sink& sink, U value) {
+  std::array<uint8_t, sizeof(U)> bytes;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(bytes.data(), &value, sizeof(U));
+  } else {
+    for (size_t i = 0; i < sizeof(U); ++i)
+      bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+  }
+  sink.put(bytes.data(), bytes.size());
+}
+
+template <class Sink>
+void write_varint(Sink& sink, uint64_t value) {
+  if (value <= MAX_SINGLE_BYTE) {
+    sink.put_byte(static_cast<uint8_t>(value));
+  } else if (value <= 0xFFFF) {
+    sink.put_byte(MARKER_U16);
+    put_le(sink, static_cast<uint16_t>(value));
+  } else if (value <= 0xFFFF'FFFF) {
+    sink.put_byte(MARKER_U32);
+    put_le(sink, static_cast<uint32_t>(value));
+  } else {
+    sink.put_byte(MARKER_U64);
+    put_le(sink, value);
+  }
+}
+
+inline bool fail(Reader& reader, DecodeError error) {
+  reader.failure = error;
+  return false;
+}
+
+inline bool fail_end(Reader& reader, uint64_t bytes_needed) {
+  return fail(reader, DecodeError{.kind = DecodeErrorKind::UnexpectedEnd, .bytes_needed = bytes_needed});
+}
+
+// Makes sure `count` more bytes are there.
+inline bool need(Reader& reader, uint64_t count) {
+  const size_t remaining = reader.remaining();
+  return count <= remaining || fail_end(reader, count - remaining);
+}
+
+// Longer forms than needed are accepted; the 8-byte form only where the target is 64-bit.
+template <class U>
+bool read_varint(Reader& reader, U& out) {
+  static_assert(std::is_same_v<U, uint32_t> || std::is_same_v<U, uint64_t>);
+  if (!need(reader, 1)) return false;
+  const uint8_t marker = reader.bytes[reader.position];
+  if (marker <= MAX_SINGLE_BYTE) {
+    out = marker;
+    ++reader.position;
+    return true;
+  }
+  size_t width = 0;
+  if (marker == MARKER_U16) {
+    width = 2;
+  } else if (marker == MARKER_U32) {
+    width = 4;
+  } else if (marker == MARKER_U64 && sizeof(U) == 8) {
+    width = 8;
+  } else {
+    return fail(reader, DecodeError{.kind = DecodeErrorKind::IntegerTooWide, .byte = marker});
+  }
+  ++reader.position;
+  if (!need(reader, width)) return false;
+  const uint8_t* data = reader.bytes.data() + reader.position;
+  reader.position += width;
+  if (width == 2) {
+    out = load_le<uint16_t>(data);
+  } else if (width == 4) {
+    out = load_le<uint32_t>(data);
+  } else {
+    out = static_cast<U>(load_le<uint64_t>(data));
+  }
+  return true;
+}
+
+template <class S>
+constexpr std::make_unsigned_t<S> zigzag(S value) {
+  using U = std::make_unsigned_t<S>;
+  return value < 0 ? ~(static_cast<U>(value) << 1) : static_cast<U>(value) << 1;
+}
+
+template <class S>
+constexpr S unzigzag(std::make_unsigned_t<S> value) {
+  using U = std::make_unsigned_t<S>;
+  return static_cast<S>((value >> 1) ^ (U{0} - (value & 1)));
+}
+
+inline bool read_count(Reader& reader, uint64_t& count) {
+  return read_varint(reader, count);
+}
+
+inline bool read_variant_index(Reader& reader, uint64_t variant_count, uint32_t& index) {
+  if (!read_varint(reader, index)) return false;
+  if (index < variant_count) return true;
+  return fail(
+      reader,
+      DecodeError{.kind = DecodeErrorKind::InvalidVariant, .index = index, .variant_count = variant_count});
+}
+
+// Room for at most what fits in RESERVE_LIMIT_BYTES, however large the announced count.
+template <class Element>
+size_t trusted_reserve(uint64_t count) {
+  constexpr uint64_t limit = std::max<uint64_t>(1, RESERVE_LIMIT_BYTES / sizeof(Element));
+  return static_cast<size_t>(std::min(count, limit));
+}
+
+template <class V, size_t... I>
+bool read_alternative(Reader& reader, V& out, uint32_t index, std::index_sequence<I...>) {
+  using Read = bool (*)(Reader&, V&);
+  static constexpr Read readers[] = {
+      [](Reader& r, V& v) { return read_value(r, v.template emplace<I>()); }...,
+  };
+  return readers[index](reader, out);
+}
+
+}  // namespace wire_detail
+
+template <class Sink, class T>
+void write_value(Sink& sink, const T& value) {
+  using namespace wire_detail;
+  if constexpr (std::is_same_v<T, bool>) {
+    sink.put_byte(value ? 1 : 0);
+  } else if constexpr (std::is_same_v<T, uint32_t> || std::is_same_v<T, uint64_t>) {
+    write_varint(sink, value);
+  } else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t>) {
+    write_varint(sink, zigzag(value));
+  } else if constexpr (std::is_same_v<T, float>) {
+    put_le(sink, std::bit_cast<uint32_t>(value));
+  } else if constexpr (std::is_same_v<T, double>) {
+    put_le(sink, std::bit_cast<uint64_t>(value));
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    write_varint(sink, value.size());
+    sink.put(reinterpret_cast<const uint8_t*>(value.data()), value.size());
+  } else if constexpr (NamedEnum<T>) {
+    write_varint(sink, static_cast<uint32_t>(value));
+  } else if constexpr (IsOptional<T>::value) {
+    sink.put_byte(value.has_value() ? 1 : 0);
+    if (value) write_value(sink, *value);
+  } else if constexpr (IsVector<T>::value || IsMap<T>::value) {
+    write_varint(sink, value.size());
+    for (const auto& element : value)
+      write_value(sink, element);
+  } else if constexpr (IsArray<T>::value || IsPair<T>::value) {
+    std::apply([&sink](const auto&... elements) { (write_value(sink, elements), ...); }, value);
+  } else if constexpr (detail::IsVariant<T>::value) {
+    write_varint(sink, static_cast<uint32_t>(value.index()));
+    std::visit([&sink](const auto& alternative) { write_value(sink, alternative); }, value);
+  } else if constexpr (Record<T>) {
+    T::fields(value, [&sink](const auto&... fields) { (write_value(sink, fields), ...); });
+  } else {
+    static_assert(sizeof(T) == 0, "no wire form for this type");
+  }
+}
+
+// Reading assigns the whole value: containers are emptied first, so `out` may hold anything before.
+template <class T>
+bool read_value(Reader& reader, T& out) {
+  using namespace wire_detail;
+  if constexpr (std::is_same_v<T, bool>) {
+    if (!need(reader, 1)) return false;
+    const uint8_t byte = reader.bytes[reader.position];
+    if (byte > 1) return fail(reader, DecodeError{.kind = DecodeErrorKind::InvalidBool, .byte = byte});
+    ++reader.position;
+    out = byte == 1;
+    return true;
+  } else if constexpr (std::is_same_v<T, uint32_t> || std::is_same_v<T, uint64_t>) {
+    return read_varint(reader, out);
+  } else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t>) {
+    std::make_unsigned_t<T> raw = 0;
+    if (!read_varint(reader, raw)) return false;
+    out = unzigzag<T>(raw);
+    return true;
+  } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+    using Bits = std::conditional_t<std::is_same_v<T, float>, uint32_t, uint64_t>;
+    if (!need(reader, sizeof(Bits))) return false;
+    out = std::bit_cast<T>(load_le<Bits>(reader.bytes.data() + reader.position));
+    reader.position += sizeof(Bits);
+    return true;
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    uint64_t length = 0;
+    if (!read_count(reader, length) || !need(reader, length)) return false;
+    const std::span<const uint8_t> text = reader.bytes.subspan(reader.position, static_cast<size_t>(length));
+    if (!short_ascii(text)) {
+      const Utf8Check check = check_utf8(text);
+      if (!check.valid) {
+        return fail(reader, DecodeError{.kind = DecodeErrorKind::InvalidUtf8,
+                                        .valid_up_to = check.valid_up_to,
+                                        .bad_sequence_length = check.bad_sequence_length});
+      }
+    }
+    out.assign(reinterpret_cast<const char*>(text.data()), text.size());
+    reader.position += text.size();
+    return true;
+  } else if constexpr (NamedEnum<T>) {
+    uint32_t index = 0;
+    if (!read_variant_index(reader, variant_names(T{}).size(), index)) return false;
+    out = static_cast<T>(index);
+    return true;
+  } else if constexpr (IsOptional<T>::value) {
+    if (!need(reader, 1)) return false;
+    const uint8_t tag = reader.bytes[reader.position];
+    if (tag > 1) return fail(reader, DecodeError{.kind = DecodeErrorKind::InvalidOptionalTag, .byte = tag});
+    ++reader.position;
+    if (tag == 0) {
+      out.reset();
+      return true;
+    }
+    return read_value(reader, out.emplace());
+  } else if constexpr (IsVector<T>::value) {
+    uint64_t count = 0;
+    if (!read_count(reader, count)) return false;
+    out.clear();
+    out.reserve(trusted_reserve<typename T::value_type>(count));
+    for (uint64_t i = 0; i < count; ++i) {
+      if (!read_value(reader, out.emplace_back())) return false;
+    }
+    return true;
+  } else if constexpr (IsMap<T>::value) {
+    uint64_t count = 0;
+    if (!read_count(reader, count)) return false;
+    out.clear();
+    if constexpr (requires { out.reserve(size_t{}); }) {
+      out.reserve(trusted_reserve<typename T::value_type>(count));
+    }
+    for (uint64_t i = 0; i < count; ++i) {
+      typename T::key_type key{};
+      if (!read_value(reader, key)) return false;
+      // A repeated key is read again into the same entry, so the last one wins. Keys written from an ordered
+      // map arrive sorted, which makes the end hint exact.
+      auto entry = out.try_emplace(out.end(), std::move(key));
+      if (!read_value(reader, entry->second)) return false;
+    }
+    return true;
+  } else if constexpr (IsArray<T>::value || IsPair<T>::value) {
+    return std::apply([&reader](auto&... elements) { return (read_value(reader, elements) && ...); }, out);
+  } else if constexpr (detail::IsVariant<T>::value) {
+    uint32_t index = 0;
+    if (!read_variant_index(reader, std::variant_size_v<T>, index)) return false;
+    return read_alternative(reader, out, index, std::make_index_sequence<std::variant_size_v<T>>{});
+  } else if constexpr (Record<T>) {
+    return T::fields(out, [&reader](auto&... fields) { return (read_value(reader, fields) && ...); });
+  } else {
+    static_assert(sizeof(T) == 0, "no wire form for this type");
+    return false;
+  }
+}
+
+template <class T>
+void append_encoded(std::vector<uint8_t>& bytes, const T& value) {
+  Writer writer{bytes};
+  write_value(writer, value);
+}
+
+template <class T>
+std::vector<uint8_t> encode_value(const T& value) {
+  std::vector<uint8_t> bytes;
+  append_encoded(bytes, value);
+  return bytes;
+}
+
+template <class T>
+size_t encoded_size(const T& value) {
+  SizeCounter counter;
+  write_value(counter, value);
+  return counter.size;
+}
+
+// A value read from the start of `bytes`; bytes after it are not looked at.
+template <class T>
+struct DecodeResult {
+  std::optional<T> value;
+  DecodeError error{};  // meaningful only without a value
+};
+
+template <class T>
+DecodeResult<T> decode_value(std::span<const uint8_t> bytes) {
+  Reader reader{bytes};
+  DecodeResult<T> result;
+  if (!read_value(reader, result.value.emplace())) {
+    result.value.reset();
+    result.error = reader.failure;
+  }
+  return result;
+}
+
+}  // namespace shared
