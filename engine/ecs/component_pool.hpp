@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "engine/ecs/entity.hpp"
+#include "engine/ecs/tick.hpp"
+
+namespace engine {
+
+// A sparse set: `sparse` maps an entity's slot index to its place in the dense arrays, which hold the
+// entities, their change ticks and (in the typed pool) their values in the same order for tight loops.
+class ComponentPool {
+ public:
+  static constexpr uint32_t absent = UINT32_MAX;
+
+  virtual ~ComponentPool() = default;
+
+  uint32_t size() const { return static_cast<uint32_t>(dense_.size()); }
+  const std::vector<Entity>& entities() const { return dense_; }
+
+  uint32_t find(Entity e) const {
+    if (e.index >= sparse_.size()) return absent;
+    const uint32_t at = sparse_[e.index];
+    return (at != absent && dense_[at] == e) ? at : absent;
+  }
+  bool contains(Entity e) const { return find(e) != absent; }
+
+  // Raw views for query loops; valid until the next structural change of this pool.
+  const uint32_t* sparse_data() const { return sparse_.data(); }
+  uint32_t sparse_size() const { return static_cast<uint32_t>(sparse_.size()); }
+  const Entity* dense_data() const { return dense_.data(); }
+  const Tick* added_data() const { return added_.data(); }
+  Tick* changed_data() { return changed_.data(); }
+  const Tick* changed_data() const { return changed_.data(); }
+
+  ChangeTicks ticks(uint32_t at) const { return {added_[at], changed_[at]}; }
+  void set_changed(uint32_t at, Tick tick) { changed_[at] = tick; }
+
+  bool remove(Entity e) {
+    const uint32_t at = find(e);
+    if (at == absent) return false;
+    const uint32_t last = size() - 1;
+    if (at != last) {
+      dense_[at] = dense_[last];
+      added_[at] = added_[last];
+      changed_[at] = changed_[last];
+      sparse_[dense_[at].index] = at;
+    }
+    move_value(at, last);
+    dense_.pop_back();
+    added_.pop_back();
+    changed_.pop_back();
+    sparse_[e.index] = absent;
+    return true;
+  }
+
+ protected:
+  uint32_t push_slot(Entity e, Tick tick) {
+    if (e.index >= sparse_.size()) sparse_.resize(std::size_t{e.index} + 1, absent);
+    const uint32_t at = size();
+    sparse_[e.index] = at;
+    dense_.push_back(e);
+    added_.push_back(tick);
+    changed_.push_back(tick);
+    return at;
+  }
+
+  // Moves the value at `from` into `to` (unless they are equal) and drops the last value.
+  virtual void move_value(uint32_t to, uint32_t from) = 0;
+
+ private:
+  std::vector<uint32_t> sparse_;
+  std::vector<Entity> dense_;
+  // Apart, so that marking items changed in a loop writes one dense array of plain counters.
+  std::vector<Tick> added_;
+  std::vector<Tick> changed_;
+};
+
+template <class T>
+class TypedPool final : public ComponentPool {
+ public:
+  using value_type = T;
+
+  T* values_data() { return values_.data(); }
+  const T* values_data() const { return values_.data(); }
+  T& value(uint32_t at) { return values_[at]; }
+  const T& value(uint32_t at) const { return values_[at]; }
+
+  // Adds or replaces; a replacement counts as a change, a new value as added and changed.
+  template <class U>
+  T& put(Entity e, U&& v, Tick tick) {
+    const uint32_t at = find(e);
+    if (at != absent) {
+      values_[at] = std::forward<U>(v);
+      set_changed(at, tick);
+      return values_[at];
+    }
+    values_.push_back(std::forward<U>(v));
+    push_slot(e, tick);
+    return values_.back();
+  }
+
+ private:
+  void move_value(uint32_t to, uint32_t from) override {
+    if (to != from) values_[to] = std::move(values_[from]);
+    values_.pop_back();
+  }
+
+  std::vector<T> values_;
+};
+
+}  // namespace engine

@@ -1,0 +1,100 @@
+#include "engine/log/format.hpp"
+
+#include <fmt/format.h>
+
+#include <ctime>
+#include <iterator>
+
+namespace engine::log {
+
+namespace {
+
+std::string_view level_colour(Level level) {
+  switch (level) {
+    case Level::Trace:
+      return "\x1b[35m";
+    case Level::Debug:
+      return "\x1b[34m";
+    case Level::Info:
+      return "\x1b[32m";
+    case Level::Warn:
+      return "\x1b[33m";
+    case Level::Error:
+      return "\x1b[31m";
+  }
+  return "";
+}
+
+constexpr std::string_view dim = "\x1b[2m";
+constexpr std::string_view bold = "\x1b[1m";
+constexpr std::string_view reset = "\x1b[0m";
+
+void append_fields(std::string& out, std::span<const Field> fields, bool leading_blank) {
+  bool first = true;
+  for (const Field& field : fields) {
+    if (leading_blank || !first) out.push_back(' ');
+    first = false;
+    out += field.key;
+    out.push_back('=');
+    append_value(out, field.value);
+  }
+}
+
+}  // namespace
+
+void append_utc_time(std::string& out, std::chrono::system_clock::time_point time) {
+  using namespace std::chrono;
+  const auto micros = duration_cast<microseconds>(time.time_since_epoch()).count();
+  auto seconds = micros / 1'000'000;
+  auto fraction = micros % 1'000'000;
+  if (fraction < 0) {
+    fraction += 1'000'000;
+    seconds -= 1;
+  }
+  const std::time_t whole = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  if (!gmtime_r(&whole, &utc)) {
+    out += "0000-00-00T00:00:00.000000Z";
+    return;
+  }
+  fmt::format_to(std::back_inserter(out), "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z", utc.tm_year + 1900,
+                 utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, fraction);
+}
+
+void append_event_line(std::string& out, const Event& event, const SpanStack& spans, const LineStyle& style) {
+  if (style.time) {
+    if (style.colour) out += dim;
+    append_utc_time(out, event.time);
+    if (style.colour) out += reset;
+    out.push_back(' ');
+  }
+  if (style.colour) out += level_colour(event.level);
+  fmt::format_to(std::back_inserter(out), "{:>5}", level_name(event.level));
+  if (style.colour) out += reset;
+  out.push_back(' ');
+
+  if (!spans.empty()) {
+    spans.outermost_first([&](const SpanRecord& span) {
+      if (style.colour) out += bold;
+      out += span.name;
+      if (style.colour) out += reset;
+      if (!span.fields.empty()) {
+        out.push_back('{');
+        append_fields(out, span.fields, false);
+        out.push_back('}');
+      }
+      out.push_back(':');
+    });
+    out.push_back(' ');
+  }
+
+  if (style.colour) out += dim;
+  out += event.target;
+  out += ":";
+  if (style.colour) out += reset;
+  out.push_back(' ');
+  out += event.message;
+  append_fields(out, event.fields, true);
+}
+
+}  // namespace engine::log

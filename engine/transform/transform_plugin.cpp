@@ -1,0 +1,11 @@
+#include "engine/transform/transform_plugin.hpp"
+
+#include "engine/transform/propagate.hpp"
+
+namespace engine {
+
+void TransformPlugin::build(App& app) {
+  app.add_systems(PostUpdate, system<propagate_transforms>().in_set<TransformPropagation>());
+}
+
+}  // namespace engine

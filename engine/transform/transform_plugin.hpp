@@ -1,0 +1,13 @@
+#pragma once
+
+#include "engine/app/app.hpp"
+
+namespace engine {
+
+// Registers the transform and visibility propagation in post-update, in the set `TransformPropagation`.
+class TransformPlugin final : public Plugin {
+ public:
+  void build(App& app) override;
+};
+
+}  // namespace engine

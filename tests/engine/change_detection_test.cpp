@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/app/app.hpp"
+
+namespace {
+
+using namespace engine;
+
+struct Health {
+  int value = 0;
+};
+struct Score {
+  int value = 0;
+};
+
+// What the observing system saw in each frame.
+struct Seen {
+  std::vector<std::vector<Entity>> changed;
+  std::vector<std::vector<Entity>> added;
+  std::vector<bool> score_changed;
+};
+
+struct Frame {
+  int number = 0;
+};
+
+void count_frame(Resource<Frame> frame) { ++frame->number; }
+
+void observe(Query<Entity, Changed<Health>> changed, Query<Entity, Added<Health>> added, Resource<const Score> score,
+             Resource<Seen> seen) {
+  auto& c = seen->changed.emplace_back();
+  for (auto [e] : changed) c.push_back(e);
+  auto& a = seen->added.emplace_back();
+  for (auto [e] : added) a.push_back(e);
+  seen->score_changed.push_back(score.is_changed());
+}
+
+struct ChangeDetection : ::testing::Test {
+  App app;
+  Entity written;
+  Entity only_read;
+
+  void SetUp() override {
+    app.use_manual_clock(std::chrono::milliseconds(16));
+    app.insert_resource(Seen{}).insert_resource(Score{}).insert_resource(Frame{});
+    written = app.world().spawn(Health{1});
+    only_read = app.world().spawn(Health{2});
+    app.add_systems(First, system<count_frame>());
+  }
+  const Seen& seen() { return *app.world().resource<Seen>(); }
+};
+
+TEST_F(ChangeDetection, ObserverSeesOnlyChangesMadeAfterItsLastRun) {
+  // Frame 2: one item is written, the other only looked at; the score is taken for writing, not written.
+  const auto writer = [this](Query<Entity, Health> health, Resource<const Frame> frame) {
+    if (frame->number != 2) return;
+    for (auto [e, h] : health) {
+      if (e == written) h->value += 10;
+      else (void)h.read();
+    }
+  };
+  const auto score_toucher = [](Resource<Score>) {};
+  const auto late_spawn = [](Deferred commands, Resource<const Frame> frame) {
+    if (frame->number == 3) commands.spawn(Health{3});
+  };
+  app.add_systems(Update, system(writer, "test::writer"),
+                  system(score_toucher, "test::score_toucher").run_if([](const World& w) {
+                    return w.resource<Frame>()->number == 2;
+                  }),
+                  system(late_spawn, "test::late_spawn"), system<observe>());
+  for (int i = 0; i < 5; ++i) app.update();
+
+  const std::vector<Entity> both{written, only_read};
+  EXPECT_EQ(seen().changed[0], both);  // new components count as changed and as added
+  EXPECT_EQ(seen().added[0], both);
+  EXPECT_EQ(seen().changed[1], std::vector<Entity>{written});
+  EXPECT_TRUE(seen().added[1].empty());
+  EXPECT_TRUE(seen().changed[2].empty());
+  // The spawn of frame 3 lands at the end of update: the observer sees it in frame 4, once.
+  ASSERT_EQ(seen().added[3].size(), 1u);
+  EXPECT_EQ(seen().changed[3], seen().added[3]);
+  EXPECT_TRUE(seen().added[4].empty());
+  EXPECT_EQ(seen().score_changed, (std::vector<bool>{true, true, false, false, false}));
+}
+
+TEST_F(ChangeDetection, ChangeMadeLaterInTheFrameIsSeenInTheNextFrameOnce) {
+  const auto writer = [this](Query<Entity, Health> health, Resource<const Frame> frame) {
+    if (frame->number != 2) return;
+    if (auto item = health.get(written)) std::get<1>(*item)->value = 99;
+  };
+  app.add_systems(Update, system<observe>(), system(writer, "test::writer").after<observe>());
+  for (int i = 0; i < 4; ++i) app.update();
+  EXPECT_TRUE(seen().changed[1].empty());
+  EXPECT_EQ(seen().changed[2], std::vector<Entity>{written});
+  EXPECT_TRUE(seen().changed[3].empty());
+}
+
+TEST_F(ChangeDetection, ResourceTakenForWritingCountsAsChangedEveryTime) {
+  app.add_systems(Update, system([](Resource<Score>) {}, "test::score_writer"), system<observe>());
+  for (int i = 0; i < 3; ++i) app.update();
+  EXPECT_EQ(seen().score_changed, (std::vector<bool>{true, true, true}));
+}
+
+}  // namespace
