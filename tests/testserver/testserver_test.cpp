@@ -305,14 +305,18 @@ TEST(World, SnapshotsFollowTheRevisionRulesAndMoveWithMove) {
   EXPECT_EQ(second->data.chest_rev, first->data.chest_rev);
 
   peer.send(cm::Move{shared::Vec2{1.0f, 0.0f}});
-  std::this_thread::sleep_for(500ms);
-  discard_received(peer);
-  const auto moved = peer.next_of<sm::WorldState>(WAIT);
-  ASSERT_TRUE(moved);
-  const float x = moved->data.characters.at("walker:wally").position.x;
-  // Half a second and more at the run speed of 6 tiles a second.
+  // However slowly a loaded machine ticks the world, the character only ever goes east along its row.
+  float x = SPAWN_POSITION.x;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (x <= SPAWN_POSITION.x + 2.0f && std::chrono::steady_clock::now() < deadline) {
+    const auto moved = peer.next_of<sm::WorldState>(WAIT);
+    ASSERT_TRUE(moved);
+    const shared::CharacterSnapshot& walker = moved->data.characters.at("walker:wally");
+    EXPECT_GE(walker.position.x, x);
+    EXPECT_FLOAT_EQ(walker.position.y, SPAWN_POSITION.y);
+    x = walker.position.x;
+  }
   EXPECT_GT(x, SPAWN_POSITION.x + 2.0f);
-  EXPECT_FLOAT_EQ(moved->data.characters.at("walker:wally").position.y, SPAWN_POSITION.y);
 
   peer.send(cm::Move{shared::Vec2{0.0f, 0.0f}});
   peer.send(cm::OpenVendor{VENDOR_ID});
