@@ -1,0 +1,41 @@
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <functional>
+
+namespace engine {
+
+// Asset ids are unique across all asset types of the process, so that untyped bookkeeping (load states,
+// labels) can key on the id alone. 0 is "no asset"; the first few ids are reserved for built-ins.
+using AssetId = uint32_t;
+
+inline constexpr AssetId no_asset_id = 0;
+inline constexpr AssetId default_image_id = 1;
+inline constexpr AssetId first_free_asset_id = 16;
+
+// Hands out a fresh id; safe from any thread.
+AssetId next_asset_id();
+
+// A small copyable name for an asset of type T in its `AssetStore<T>`. Copying a handle never loads
+// anything again; a handle stays valid whether or not its asset has arrived yet.
+template <class T>
+struct Handle {
+  AssetId id = no_asset_id;
+
+  constexpr bool is_null() const { return id == no_asset_id; }
+  friend constexpr bool operator==(Handle, Handle) = default;
+  friend constexpr auto operator<=>(Handle, Handle) = default;
+};
+
+template <class T>
+Handle<T> make_handle() {
+  return Handle<T>{next_asset_id()};
+}
+
+}  // namespace engine
+
+template <class T>
+struct std::hash<engine::Handle<T>> {
+  std::size_t operator()(engine::Handle<T> handle) const noexcept { return std::hash<uint32_t>{}(handle.id); }
+};

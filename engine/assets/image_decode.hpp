@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "engine/assets/image.hpp"
+
+namespace engine {
+
+// PNG or JPEG bytes to RGBA8, with the settings' colour space and sampler; none and a reason otherwise.
+std::optional<Image> decode_image(std::span<const uint8_t> bytes, const ImageLoadSettings& settings, std::string& error);
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/assets/handle.hpp"
+#include "engine/assets/store.hpp"
+#include "engine/ecs/type_id.hpp"
+#include "engine/ecs/world.hpp"
+
+namespace engine {
+
+// What the loaders hand from the worker threads to the main thread: typed values behind one interface,
+// each inserted into its store there.
+class ErasedAsset {
+ public:
+  virtual ~ErasedAsset() = default;
+  virtual void insert_into(World& world, AssetId id) = 0;
+};
+
+template <class T>
+class TypedAsset final : public ErasedAsset {
+ public:
+  explicit TypedAsset(T value) : value_(std::move(value)) {}
+  void insert_into(World& world, AssetId id) override {
+    world.init_resource<AssetStore<T>>().insert(Handle<T>{id}, std::move(value_));
+  }
+
+ private:
+  T value_;
+};
+
+struct LoadedAsset {
+  AssetId id = no_asset_id;
+  uint32_t type = 0;  // type_id<T>
+  std::unique_ptr<ErasedAsset> value;
+};
+
+template <class T>
+LoadedAsset loaded_asset(AssetId id, T value) {
+  return {id, type_id<T>, std::make_unique<TypedAsset<T>>(std::move(value))};
+}
+
+// A loader's result: the assets it made, or the reason it failed; `warnings` are logged either way.
+struct LoadOutput {
+  std::vector<LoadedAsset> assets;
+  std::optional<std::string> error;
+  std::vector<std::string> warnings;
+};
+
+// What a loader may use on its worker thread.
+struct LoadContext {
+  std::filesystem::path root;
+  std::string file;  // the asset path being loaded, relative to the root
+  // The id of a labelled sub-asset of `file` ("" for the file's main asset); the same label always gives
+  // the same id, also to `AssetServer::load` calls made before or after.
+  std::function<AssetId(std::string_view label)> id_for_label;
+};
+
+// Reads a file below the root; `relative` must pass `parse_asset_path`. Refused or unreadable files give
+// none and a reason.
+std::optional<std::vector<uint8_t>> read_asset_file(const std::filesystem::path& root, std::string_view relative,
+                                                    std::string& error);
+
+// Joins a reference made inside an asset file (a glTF buffer, an image, an import) to the folder of that
+// file; none when the result would leave the root.
+std::optional<std::string> resolve_relative(std::string_view from_file, std::string_view reference);
+
+LoadOutput load_gltf_file(const LoadContext& context);
+
+}  // namespace engine
