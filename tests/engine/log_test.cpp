@@ -40,6 +40,15 @@ void operator delete(void* block) noexcept {
 void operator delete(void* block, std::size_t) noexcept {
   std::free(block);
 }
+// The standard library allocates some temporary buffers through the nothrow form; it must pair with the
+// replaced delete too.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (counting_allocations) ++allocations;
+  return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+  std::free(memory);
+}
 #pragma GCC diagnostic pop
 
 namespace engine::log {

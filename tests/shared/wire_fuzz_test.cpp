@@ -44,6 +44,15 @@ void operator delete(void* memory) noexcept {
 void operator delete(void* memory, size_t) noexcept {
   std::free(memory);
 }
+// The standard library allocates some temporary buffers through the nothrow form; it must pair with the
+// replaced delete too.
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  note_request(size);
+  return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+  std::free(memory);
+}
 
 namespace shared {
 namespace {

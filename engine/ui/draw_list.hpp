@@ -1,0 +1,54 @@
+#pragma once
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/assets/handle.hpp"
+#include "engine/assets/image.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/ui/layout_box.hpp"
+
+namespace engine {
+
+// One rectangle to draw, physical pixels. A box has a fill, a border of four widths in its own colour
+// and rounded corners; a glyph takes its coverage from the atlas; a picture samples its image.
+struct UiQuad {
+  enum class Kind : uint8_t { Box, Glyph, Picture };
+  Kind kind = Kind::Box;
+  UiBounds rect{};
+  UiBounds clip{};
+  glm::vec4 color{1.0f};  // fill, glyph colour or tint (sRGB)
+  glm::vec4 border_color{0.0f};
+  glm::vec4 border{0.0f};  // left, right, top, bottom
+  glm::vec4 radius{0.0f};  // top-left, top-right, bottom-right, bottom-left
+  glm::vec2 uv_min{0.0f};
+  glm::vec2 uv_max{1.0f};
+  Handle<Image> texture{};  // null for boxes
+};
+
+// A run of quads drawn with one call: boxes fit any batch, glyphs and pictures need its texture.
+struct UiBatch {
+  Handle<Image> texture{};
+  uint32_t first = 0;
+  uint32_t count = 0;
+};
+
+// The frame's UI, bottom first (a resource built on the CPU after the layout, drawn by the GL pass).
+struct UiDrawList {
+  std::vector<UiQuad> quads{};
+  std::vector<UiBatch> batches{};
+  glm::vec2 viewport{0.0f};
+
+  void clear() {
+    quads.clear();
+    batches.clear();
+  }
+};
+
+// Builds `UiDrawList` from the nodes in `UiStack` order (post-update, after the layout).
+void ui_draw_list_system(World& world);
+
+}  // namespace engine

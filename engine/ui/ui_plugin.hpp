@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "engine/app/app.hpp"
+
+namespace engine {
+
+// The retained UI: `UiScale`, the UI font, pointer states (pre-update), layout and the draw list
+// (post-update), and the GL pass over the window after the 3-D cameras when the renderer runs.
+struct UiPlugin final : Plugin {
+  // Where to look for `fonts/DejaVuSans.ttf`; by default the root of the asset server, when one was
+  // inserted before this plugin.
+  std::optional<std::filesystem::path> asset_root{};
+
+  void build(App& app) override;
+};
+
+}  // namespace engine

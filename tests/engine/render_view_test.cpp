@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/app/app.hpp"
+#include "engine/assets/store.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/material_plugin.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "engine/render/view_visibility.hpp"
+#include "engine/scene/aabb.hpp"
+#include "engine/scene/material.hpp"
+#include "engine/scene/mesh.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/transform/transform_plugin.hpp"
+#include "engine/transform/visibility.hpp"
+#include "engine/window/headless_window_plugin.hpp"
+
+namespace engine {
+namespace {
+
+WorldTransform camera_at(glm::vec3 eye, glm::vec3 target) {
+  Transform transform = from_translation(eye);
+  transform.rotation = glm::quatLookAtRH(glm::normalize(target - eye), glm::vec3(0, 1, 0));
+  return WorldTransform{to_matrix(transform)};
+}
+
+TEST(Culling, ObjectBehindTheCameraIsNotVisibleInAnyView) {
+  App app;
+  app.add_plugins(HeadlessWindowPlugin(), TransformPlugin{}, RenderPlugin{});
+  auto& materials = app.world().init_resource<AssetStore<StandardMaterial>>();
+  const auto material = materials.add(StandardMaterial{});
+  const auto mesh = make_handle<Mesh>();
+  const Aabb unit{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
+  app.world().spawn(Camera3d{}, Transform{});  // at the origin, looking along -Z
+  const Entity ahead = app.world().spawn(from_translation({0, 0, -5}), MeshRef{mesh}, MaterialRef<StandardMaterial>{material}, unit);
+  const Entity behind = app.world().spawn(from_translation({0, 0, 5}), MeshRef{mesh}, MaterialRef<StandardMaterial>{material}, unit);
+  const Entity beside = app.world().spawn(from_translation({40, 0, -5}), MeshRef{mesh}, MaterialRef<StandardMaterial>{material}, unit);
+  // A box that straddles the edge of the view counts as seen.
+  const Entity straddling = app.world().spawn(from_translation({0, 0, 0.2f}), MeshRef{mesh},
+                                              MaterialRef<StandardMaterial>{material}, unit);
+  app.update();
+  ASSERT_NE(app.world().get<ViewVisibility>(ahead), nullptr);
+  EXPECT_TRUE(app.world().get<ViewVisibility>(ahead)->visible);
+  EXPECT_FALSE(app.world().get<ViewVisibility>(behind)->visible);
+  EXPECT_FALSE(app.world().get<ViewVisibility>(beside)->visible);
+  EXPECT_TRUE(app.world().get<ViewVisibility>(straddling)->visible);
+
+  // The flag follows the object as it moves into view.
+  app.world().get_mut<Transform>(behind)->translation = {0, 0, -8};
+  app.update();
+  EXPECT_TRUE(app.world().get<ViewVisibility>(behind)->visible);
+}
+
+struct GlowMaterial {
+  glm::vec4 color{1.0f};
+  static std::string_view shader_path() { return "shaders/glow.glsl"; }
+  void describe(CustomMaterial& out) const {
+    out.uniforms.push_back({"u_color", color});
+    out.alpha_mode = AlphaMode::Blend;
+  }
+};
+
+TEST(Culling, GameMaterialTypesAreSeenAndCulledLikeTheOthers) {
+  App app;
+  app.add_plugins(HeadlessWindowPlugin(), TransformPlugin{}, RenderPlugin{}, MaterialPlugin<GlowMaterial>{});
+  const auto material = app.world().resource_mut<AssetStore<GlowMaterial>>()->add(GlowMaterial{});
+  const Aabb unit{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
+  app.world().spawn(Camera3d{}, Transform{});
+  const Entity ahead =
+      app.world().spawn(from_translation({0, 0, -5}), MeshRef{make_handle<Mesh>()}, MaterialRef<GlowMaterial>{material}, unit);
+  const Entity behind =
+      app.world().spawn(from_translation({0, 0, 5}), MeshRef{make_handle<Mesh>()}, MaterialRef<GlowMaterial>{material}, unit);
+  app.update();
+  ASSERT_NE(app.world().get<ViewVisibility>(ahead), nullptr);
+  EXPECT_TRUE(app.world().get<ViewVisibility>(ahead)->visible);
+  EXPECT_FALSE(app.world().get<ViewVisibility>(behind)->visible);
+}
+
+TEST(CameraProjection, WorldToViewportAndBackRoundTrip) {
+  Camera3d camera;
+  const WorldTransform transform = camera_at({3, 4, 10}, {0, 1, 0});
+  const glm::vec2 viewport{640, 360};
+  const std::vector<glm::vec3> points = {{0, 1, 0}, {2, 0, -3}, {-4, 2, 1}, {1, 5, 2}};
+  for (const glm::vec3 point : points) {
+    const auto projected = world_to_viewport(camera, transform, viewport, point);
+    ASSERT_TRUE(projected.has_value());
+    const auto ray = viewport_to_world(camera, transform, viewport, *projected);
+    ASSERT_TRUE(ray.has_value());
+    // The ray passes through the point it came from.
+    const glm::vec3 to_point = point - ray->origin;
+    const glm::vec3 off_ray = to_point - ray->direction * glm::dot(to_point, ray->direction);
+    EXPECT_LT(glm::length(off_ray), 1e-3f) << point.x << " " << point.y << " " << point.z;
+    EXPECT_GT(glm::dot(to_point, ray->direction), 0.0f);
+  }
+  // The looked-at point lands in the middle; y grows downwards.
+  const auto center = world_to_viewport(camera, transform, viewport, {0, 1, 0});
+  EXPECT_NEAR(center->x, 320.0f, 1e-2f);
+  EXPECT_NEAR(center->y, 180.0f, 1e-2f);
+  const auto higher = world_to_viewport(camera, transform, viewport, {0, 2, 0});
+  EXPECT_LT(higher->y, center->y);
+}
+
+TEST(CameraProjection, UnprojectablePointsGiveNone) {
+  Camera3d camera;
+  const WorldTransform transform = camera_at({0, 0, 0}, {0, 0, -1});
+  EXPECT_FALSE(world_to_viewport(camera, transform, {640, 360}, {0, 0, 5}).has_value());   // behind
+  EXPECT_FALSE(world_to_viewport(camera, transform, {640, 360}, {0, 0, -5000}).has_value());  // past far
+  EXPECT_FALSE(world_to_viewport(camera, transform, {640, 360}, {NAN, 0, -5}).has_value());
+  EXPECT_FALSE(world_to_viewport(camera, transform, {0, 360}, {0, 0, -5}).has_value());
+  EXPECT_FALSE(viewport_to_world(camera, transform, {0, 0}, {0, 0}).has_value());
+}
+
+TEST(CameraProjection, LogicalViewportSizeFollowsTargetAndScale) {
+  Window window;
+  window.resolution.physical_width = 1280;
+  window.resolution.physical_height = 720;
+  window.resolution.scale_factor = 2.0f;
+  AssetStore<Image> images;
+  const auto picture = images.add(*make_image(280, 140, 1, ImageFormat::Rgba8Srgb, std::vector<uint8_t>(280 * 140 * 4)));
+  Camera3d camera;
+  EXPECT_EQ(logical_viewport_size(camera, window, &images), glm::vec2(640, 360));
+  camera.viewport = Viewport{{0, 0}, {200, 100}};
+  EXPECT_EQ(logical_viewport_size(camera, window, &images), glm::vec2(100, 50));
+  camera.viewport.reset();
+  camera.target_image = picture;
+  EXPECT_EQ(logical_viewport_size(camera, window, &images), glm::vec2(280, 140));
+  camera.target_image = make_handle<Image>();
+  EXPECT_FALSE(logical_viewport_size(camera, window, &images).has_value());
+}
+
+}  // namespace
+}  // namespace engine
