@@ -1,5 +1,6 @@
 #include "engine/input/input_systems.hpp"
 
+#include <optional>
 #include <span>
 
 namespace engine {
@@ -10,10 +11,12 @@ template <class Button, class Event, class Which>
 void apply_frame(InputState<Button>& state, std::span<const Event> events, Which which) {
   state.clear_frame();
   for (const Event& event : events) {
+    const auto button = which(event);
+    if (!button) continue;
     if (event.state == ButtonState::Pressed) {
-      state.press(which(event));
+      state.press(*button);
     } else {
-      state.release(which(event));
+      state.release(*button);
     }
   }
 }
@@ -21,11 +24,14 @@ void apply_frame(InputState<Button>& state, std::span<const Event> events, Which
 }  // namespace
 
 void keyboard_input_system(Resource<InputState<KeyCode>> keys, Receive<KeyEvent> events) {
-  apply_frame(*keys, events.read(), [](const KeyEvent& event) { return event.key_code; });
+  // Text from an input method comes without a physical key; pressing "no key" would never be released.
+  apply_frame(*keys, events.read(), [](const KeyEvent& event) {
+    return event.key_code == KeyCode::Unidentified ? std::nullopt : std::optional(event.key_code);
+  });
 }
 
 void mouse_button_input_system(Resource<InputState<MouseButton>> buttons, Receive<MouseButtonEvent> events) {
-  apply_frame(*buttons, events.read(), [](const MouseButtonEvent& event) { return event.button; });
+  apply_frame(*buttons, events.read(), [](const MouseButtonEvent& event) { return std::optional(event.button); });
 }
 
 }  // namespace engine

@@ -83,6 +83,13 @@ class HeadlessInput : public ::testing::Test {
   App app;
 };
 
+TEST_F(HeadlessInput, TextWithoutAPhysicalKeyPressesNoKey) {
+  script().press(KeyCode::Unidentified, "\xe3\x81\x82");
+  app.update();
+  EXPECT_FALSE(keys().pressed(KeyCode::Unidentified));
+  EXPECT_FALSE(keys().just_pressed(KeyCode::Unidentified));
+}
+
 TEST_F(HeadlessInput, JustPressedLastsExactlyOneFrame) {
   script().press(KeyCode::W).press(MouseButton::Left).next_frame().next_frame().release(KeyCode::W);
   app.update();
