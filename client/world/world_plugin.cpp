@@ -1,0 +1,134 @@
+#include "client/world/world_plugin.hpp"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "client/app_state.hpp"
+#include "client/world/camera.hpp"
+#include "client/world/campfire.hpp"
+#include "client/world/chest.hpp"
+#include "client/world/grips.hpp"
+#include "client/world/rig_debug.hpp"
+#include "client/world/skybox.hpp"
+#include "client/world/target_ring.hpp"
+#include "client/world/terrain.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/material_plugin.hpp"
+#include "engine/transform/transform.hpp"
+#include "shared/map.hpp"
+
+namespace client {
+namespace {
+
+constexpr float LIGHT_DEPTH_BIAS = 0.02f;
+constexpr float LIGHT_NORMAL_BIAS = 1.8f;
+
+// Euler angles applied in the order Y, X, Z.
+glm::quat euler_yxz(float y, float x, float z) {
+  return glm::angleAxis(y, glm::vec3{0, 1, 0}) * glm::angleAxis(x, glm::vec3{1, 0, 0}) *
+         glm::angleAxis(z, glm::vec3{0, 0, 1});
+}
+
+engine::Transform turned(glm::quat rotation) {
+  engine::Transform transform;
+  transform.rotation = rotation;
+  return transform;
+}
+
+engine::DirectionalLight directional(glm::vec4 srgb, float lux, bool shadows) {
+  engine::DirectionalLight light;
+  light.color = srgb;
+  light.illuminance = lux;
+  light.shadows_enabled = shadows;
+  light.shadow_depth_bias = LIGHT_DEPTH_BIAS;
+  light.shadow_normal_bias = LIGHT_NORMAL_BIAS;
+  return light;
+}
+
+void insert_world_resources(engine::App& app) {
+  app.insert_resource_if_absent(CameraZoom{});
+  app.insert_resource_if_absent(CharView{});
+  app.insert_resource_if_absent(MoveInput{});
+  app.insert_resource_if_absent(KeyboardCaptured{});
+  app.insert_resource_if_absent(PickResult{});
+  app.insert_resource_if_absent(PlacingDeed{});
+  app.insert_resource_if_absent(WeaponGrip{});
+  app.insert_resource_if_absent(ShieldGrip{});
+  app.insert_resource_if_absent(DaggerGrip{});
+  app.insert_resource_if_absent(HeldGrips{});
+  app.insert_resource_if_absent(WornGrips{});
+  app.insert_resource(rig_debug_from_env());
+  app.insert_resource_if_absent(PropBake{});
+  app.insert_resource_if_absent(PavedTiles{});
+  if (!app.world().has_resource<SkyboxFaces>()) {
+    // Without an asset server there is nothing to load: the sky box counts as done.
+    auto* server = app.world().resource_mut<engine::AssetServer>();
+    app.insert_resource(server ? skybox_faces_from_env(*server) : SkyboxFaces{{}, true});
+  }
+}
+
+}  // namespace
+
+glm::vec3 tile_to_world(float x, float z) {
+  return {x, shared::ground_height(x, z), z};
+}
+
+void setup_game(engine::Deferred commands, engine::Resource<engine::AssetStore<engine::Mesh>> meshes,
+                engine::Resource<const WorldAssets> assets) {
+  commands.spawn(GameEntity{}, directional({1.0f, 0.87f, 0.7f, 1.0f}, 5500.0f, true),
+                 engine::CascadeShadowConfig{0.1f, 90.0f, 0.2f}, turned(euler_yxz(-0.6f, -0.9f, 0.0f)));
+  commands.spawn(GameEntity{}, directional({0.55f, 0.63f, 0.8f, 1.0f}, 1300.0f, false),
+                 turned(euler_yxz(2.4f, -0.5f, 0.0f)));
+  commands.insert_resource(engine::AmbientLight{{0.3f, 0.36f, 0.48f, 1.0f}, 70.0f});
+  spawn_terrain(commands, *meshes, *assets);
+}
+
+void teardown_game(engine::Deferred commands,
+                   engine::Query<engine::Entity, engine::With<GameEntity>> entities,
+                   engine::Resource<CameraZoom> zoom, engine::Resource<MoveInput> move,
+                   engine::Resource<PavedTiles> paved, engine::Resource<PlacingDeed> placing,
+                   engine::Resource<WorldLabels> labels, engine::Resource<SelectedHouse> selected,
+                   engine::Resource<AdminState> admin, engine::Resource<TextFocus> focus,
+                   engine::Resource<PropBake> props) {
+  for (auto [entity] : entities)
+    commands.despawn_recursive(entity);
+  zoom->value = 1.0f;
+  move->last_dir = {0.0f, 0.0f};  // the run/walk choice stays
+  paved->tiles.clear();
+  placing->deed.reset();
+  labels->labels.clear();
+  selected->tile.reset();
+  admin->built_tab = ADMIN_TAB_NONE;  // the window rebuilds its tab when next opened
+  focus->field.reset();
+  // The merged props went with the other game entities; the next stay bakes them anew.
+  props->baked = false;
+}
+
+void WorldPlugin::build(engine::App& app) {
+  app.add_plugin(CampfirePlugin{});
+  app.add_plugin(TargetRingPlugin{});
+  app.add_plugin(engine::MaterialPlugin<WaterMaterial>{});
+  insert_world_resources(app);
+
+  app.add_systems(engine::Startup, engine::system<&init_world_assets>(), engine::system<&setup_camera>());
+  // In every state: the sky shows as soon as its faces have loaded, usually on the intro screen.
+  app.add_systems(engine::Update, engine::system<&assemble_skybox>());
+  app.add_systems(engine::on_enter(AppState::Game), engine::system<&setup_game>(),
+                  engine::system<&spawn_chest>());
+  app.add_systems(engine::on_exit(AppState::Game), engine::system<&teardown_game>());
+
+  const engine::Condition in_game = engine::in_state(AppState::Game);
+  app.add_systems(engine::Update,
+                  engine::SystemGroup(engine::system<&merge_props>(), engine::system<&rebake_house_paths>())
+                      .run_if(in_game));
+
+  // Registered here with their own subsystems, under the same run conditions:
+  // - in Game: the actor systems (sync_entities, lerp_to_target, corpse_tumble_system, corpse_ground_system),
+  //   animate_walks in AnimSystems, trigger_attack_anims, the cameras (camera_follow, camera_zoom,
+  //   charview_orbit), the seven equipment and look systems, the six rig overlay systems (rig_debug_freeze
+  //   after AnimSystems), movement_input, and the chain ui_hover_system -> pick_system -> hud_input_system
+  //   -> placement_system;
+  // - in Characters: animate_walks, the equipment systems and the rig overlay systems;
+  // - in CreateCharacter: animate_walks and the equipment systems, without the rig overlay.
+}
+
+}  // namespace client

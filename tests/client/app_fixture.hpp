@@ -1,0 +1,48 @@
+#pragma once
+// The real client application on the headless window backend, driven frame by frame.
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "client/app_state.hpp"
+#include "client/assembly.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/state.hpp"
+
+namespace client {
+
+inline AppConfig headless_config() {
+  AppConfig config;
+  config.backend = WindowBackend::Headless;
+  config.build_tag = "C146S62";
+  config.asset_dir = "assets";
+  config.options.frame_limit = 1000;  // keep test frames short
+  return config;
+}
+
+struct HeadlessClient {
+  explicit HeadlessClient(const AppConfig& config = headless_config()) { build_app(app, config); }
+
+  template <class T>
+  T& get() {
+    return *app.world().resource_mut<T>();
+  }
+  AppState state() { return get<engine::CurrentState<AppState>>().value; }
+  void request(AppState next) { get<engine::StateRequest<AppState>>().set(next); }
+
+  // Runs frames until `done` holds (checked after each frame) or the time is up.
+  template <class Pred>
+  bool update_until(Pred done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      app.update();
+      if (done()) return true;
+    }
+    return false;
+  }
+
+  engine::App app;
+};
+
+}  // namespace client

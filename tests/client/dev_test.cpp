@@ -1,0 +1,93 @@
+#include "client/dev.hpp"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "client/dev_timing.hpp"
+#include "engine/log/layer.hpp"
+
+namespace client {
+namespace {
+
+TEST(DevSwitches, AutoLoginValueSplitsAtTheFirstTwoColons) {
+  struct Case {
+    std::string value;
+    bool on;
+    std::string account, password, character;
+  };
+  const Case cases[] = {
+      {"nocolon", false, "", "", ""},
+      {":pw:char", false, "", "", ""},
+      {"ann:pw", true, "ann", "pw", ""},
+      {"ann:", true, "ann", "", ""},
+      {"ann:pw:Bo:the:Third", true, "ann", "pw", "Bo:the:Third"},
+      {" ann : pw : Bo ", true, " ann ", " pw ", " Bo "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const auto parsed = parse_autologin(c.value);
+    ASSERT_EQ(parsed.has_value(), c.on);
+    if (!parsed) continue;
+    EXPECT_EQ(parsed->account, c.account);
+    EXPECT_EQ(parsed->password.text, c.password);
+    EXPECT_EQ(parsed->character, c.character);
+  }
+}
+
+TEST(DevSwitches, AutoLookReadsItsPairsAndSkipsTheRest) {
+  const shared::CharLook look =
+      parse_autolook(" body = f ;Hair=x; hair= long ;nonsense; skin=0.5, 0.25;hair_color = 0.1, x, 0.2 ,0.3;"
+                     "beard=;brows=thin;brows=thick");
+  EXPECT_EQ(look.body, "f");
+  EXPECT_EQ(look.hair, "long");
+  EXPECT_EQ(look.beard, "");
+  EXPECT_EQ(look.brows, "thick");
+  EXPECT_EQ(look.skin, (shared::Colour{1.0f, 1.0f, 1.0f})) << "two numbers are not a colour";
+  EXPECT_EQ(look.hair_color, (shared::Colour{0.1f, 0.2f, 0.3f}));
+}
+
+TEST(DevSwitches, SecondsReadOnlyAsAWholeDecimalNumber) {
+  EXPECT_EQ(parse_decimal("1.5"), 1.5f);
+  EXPECT_EQ(parse_decimal("+2"), 2.0f);
+  EXPECT_EQ(parse_decimal("1e1"), 10.0f);
+  EXPECT_FALSE(parse_decimal(" 1").has_value());
+  EXPECT_FALSE(parse_decimal("1 ").has_value());
+  EXPECT_FALSE(parse_decimal("").has_value());
+  EXPECT_FALSE(parse_decimal("abc").has_value());
+  EXPECT_FALSE(parse_decimal("+-1").has_value());
+}
+
+TEST(DevTimers, FireOnceInTheFrameWhoseTotalReachesTheirTime) {
+  TimerState off;
+  EXPECT_FALSE(timer_due(0.0f, off, 10.0f));
+  EXPECT_FALSE(timer_due(-1.0f, off, 10.0f));
+  TimerState half;
+  EXPECT_FALSE(timer_due(0.5f, half, 0.25f));
+  EXPECT_TRUE(timer_due(0.5f, half, 0.25f));
+  EXPECT_FALSE(timer_due(0.5f, half, 0.25f)) << "once per run";
+}
+
+TEST(DevTiming, SystemSpansAddUpByNameAndOthersAreIgnored) {
+  take_system_times();
+  auto layer = make_sys_time_layer();
+  const engine::log::Field named[] = {{"name", "client::net::net_poll_system"}};
+  const engine::log::Field unnamed[] = {{"other", "x"}};
+  layer->on_new_span({1, engine::log::Level::Info, "system", named, nullptr});
+  layer->on_new_span({2, engine::log::Level::Info, "system_commands", named, nullptr});
+  layer->on_new_span({3, engine::log::Level::Info, "frame", named, nullptr});
+  layer->on_new_span({4, engine::log::Level::Info, "system", unnamed, nullptr});
+  for (const engine::log::SpanId id : {1, 2, 3, 4}) {
+    layer->on_enter(id);
+    layer->on_exit(id);
+  }
+  layer->on_exit(1);  // an exit without an entry adds nothing
+  for (const engine::log::SpanId id : {1, 2, 3, 4}) layer->on_close(id);
+  const auto times = take_system_times();
+  ASSERT_EQ(times.size(), 1u);
+  EXPECT_EQ(times.at("client::net::net_poll_system").count, 2u);
+  EXPECT_TRUE(take_system_times().empty());
+}
+
+}  // namespace
+}  // namespace client
