@@ -66,7 +66,8 @@ TEST_F(EndToEnd, ConnectsLogsInCreatesAndSelectsACharacterAndEntersTheGame) {
   EXPECT_TRUE(session.characters.empty());
   EXPECT_EQ(session.revision, 1u);
 
-  // Back to the server choice, a fresh connection and a real login.
+  // Back to the server choice as the Login screen's Back does it, a fresh connection and a real login.
+  net.disconnect();
   client.request(AppState::JoinServer);
   ASSERT_TRUE(reach(AppState::JoinServer));
   net.connect(address);

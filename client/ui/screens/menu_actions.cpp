@@ -1,0 +1,26 @@
+#include "client/ui/screens/menu_actions.hpp"
+
+#include "client/ui/widgets.hpp"
+
+namespace client {
+
+std::vector<MenuAction> actions(const MenuPresses& presses) {
+  std::vector<MenuAction> pressed;
+  for (const auto& [pointer, action] : presses) {
+    if (pointer == engine::PointerState::Pressed) pressed.push_back(action);
+  }
+  return pressed;
+}
+
+void spawn_notice(engine::Deferred& commands, engine::Entity parent) {
+  commands.insert(spawn_text(commands, parent, {}, 16.0f, NOTICE_COLOUR), NoticeText{});
+}
+
+void update_notice(engine::Resource<const Session> session,
+                   engine::Query<engine::UiText, engine::With<NoticeText>> notices) {
+  for (const auto& [text] : notices) {
+    if (text.read().text != session->notice) text->text = session->notice;
+  }
+}
+
+}  // namespace client

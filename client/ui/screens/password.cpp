@@ -1,0 +1,78 @@
+#include "client/ui/screens/password.hpp"
+
+#include <string>
+
+#include "client/world/entities.hpp"
+#include "engine/ui/node.hpp"
+#include "shared/messages.hpp"
+
+namespace client {
+
+namespace {
+
+using engine::Val;
+
+void spawn_dialog_button(engine::Deferred& commands, engine::Entity parent, const char* caption,
+                         PwAction action) {
+  engine::UiNode node;
+  node.width = Val::px(220.0f);
+  node.height = Val::px(40.0f);
+  node.align_items = engine::AlignItems::Center;
+  node.justify_content = engine::JustifyContent::Center;
+  const engine::Entity button =
+      commands.spawn_child(parent, engine::PointerState::None, action, node, engine::BorderRadius::all(6.0f),
+                           engine::BackgroundColor{BUTTON_IDLE});
+  spawn_text(commands, button, caption, 16.0f, menu_text());
+}
+
+}  // namespace
+
+void ensure_pw_change(engine::Deferred commands, engine::Resource<const HudFlags> flags,
+                      engine::Query<engine::Entity, engine::With<PwChangeRoot>> roots) {
+  const auto first = roots.begin();
+  if (!flags->pw_change) {
+    if (first != roots.end()) commands.despawn_recursive(std::get<0>(*first));
+    return;
+  }
+  if (first != roots.end()) return;
+
+  engine::UiNode node;
+  node.position_type = engine::PositionType::Absolute;
+  node.width = Val::percent(100.0f);
+  node.height = Val::percent(100.0f);
+  node.flex_direction = engine::FlexDirection::Column;
+  node.row_gap = Val::px(10.0f);
+  node.align_items = engine::AlignItems::Center;
+  node.justify_content = engine::JustifyContent::Center;
+  const engine::Entity root = commands.spawn(PwChangeRoot{}, GameEntity{}, MenuRoot{}, node,
+                                             engine::BackgroundColor{{0.0f, 0.0f, 0.0f, 0.6f}});
+
+  engine::UiNode title;
+  title.margin = engine::UiRect::px(0.0f, 0.0f, 0.0f, 10.0f);
+  commands.spawn_child(root, title,
+                       engine::UiText{.text = "Change Password", .font_size = 24.0f, .color = menu_text()});
+  commands.insert(spawn_text_field(commands, root, "current password", 32, TextFieldKind::Masked),
+                  PwOldField{});
+  commands.insert(spawn_text_field(commands, root, "new password", 32, TextFieldKind::Masked), PwNewField{});
+  spawn_dialog_button(commands, root, "Submit", PwAction::Submit);
+  spawn_dialog_button(commands, root, "Cancel", PwAction::Cancel);
+}
+
+void pw_change_system(
+    engine::Query<const engine::PointerState, const PwAction, engine::Changed<engine::PointerState>> buttons,
+    engine::Query<const TextField, engine::With<PwOldField>> old_fields,
+    engine::Query<const TextField, engine::With<PwNewField>> new_fields, engine::Resource<HudFlags> flags,
+    engine::Resource<NetClient> net, engine::Resource<TextFocus> focus) {
+  for (const auto& [pointer, action] : buttons) {
+    if (pointer != engine::PointerState::Pressed) continue;
+    if (action == PwAction::Cancel) {
+      flags->pw_change = false;
+      focus->field.reset();
+    } else {
+      net->send(shared::client_message::ChangePassword{.old_password = {first_field_value(old_fields)},
+                                                       .new_password = {first_field_value(new_fields)}});
+    }
+  }
+}
+
+}  // namespace client
