@@ -11,6 +11,8 @@
 #include "client/world/camera_zoom.hpp"
 #include "engine/diag/diagnostics_plugin.hpp"
 #include "engine/log/event.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "engine/window/gl_surface.hpp"
 
 namespace client {
 
@@ -111,8 +113,10 @@ bool timer_due(float after, TimerState& state, float delta_seconds) {
 }
 
 void quit_after_system(engine::Resource<const QuitAfter> quit, engine::Resource<const engine::Time> time,
+                       engine::OptionalResource<const engine::ScreenshotsInFlight> screenshots,
                        engine::SystemLocal<TimerState> state) {
-  if (!timer_due(quit->seconds, *state, time->delta_seconds)) return;
+  if (!state->fired && !timer_due(quit->seconds, *state, time->delta_seconds)) return;
+  if (screenshots && screenshots->pending() > 0) return;
   // Ends at once, without the app's exit steps; what was written so far must still reach its files.
   std::fflush(nullptr);
   std::_Exit(0);
@@ -142,7 +146,10 @@ void DevPlugin::build(engine::App& app) {
     app.insert_resource(CameraZoom{std::min(ZOOM_MAX, std::max(ZOOM_MIN, *zoom))});
   }
 
-  app.add_systems(engine::Update, engine::system<&quit_after_system>(), engine::system<&screenshot_system>());
+  app.add_systems(engine::Update, engine::system<&screenshot_system>());
+  app.add_systems(engine::Last, engine::system<&quit_after_system>()
+                                    .after<&engine::render_system>()
+                                    .after<engine::WindowPresent>());
   app.insert_resource_if_absent(YBotState{});
 }
 

@@ -69,7 +69,10 @@ struct TimerState {
 // Adds one frame's step; true in the frame whose total first reaches `after` (never when off).
 bool timer_due(float after, TimerState& state, float delta_seconds);
 
+// Runs last in the frame, after the renderer has captured this frame's screenshots, and ends the process once
+// the timer is due and no screenshot is still being written.
 void quit_after_system(engine::Resource<const QuitAfter> quit, engine::Resource<const engine::Time> time,
+                       engine::OptionalResource<const engine::ScreenshotsInFlight> screenshots,
                        engine::SystemLocal<TimerState> state);
 void screenshot_system(engine::Resource<const ShotAfter> shot, engine::Resource<const engine::Time> time,
                        engine::OptionalResource<engine::Messages<engine::ScreenshotRequest>> screenshots,

@@ -70,6 +70,7 @@ void RenderPlugin::build(App& app) {
       .init_resource<CustomMaterialSources>()
       .init_resource<RenderContext>()
       .add_message<ScreenshotRequest>()
+      .init_resource<ScreenshotsInFlight>()
       .add_systems(Last, system<render_system>().before<WindowPresent>());
 }
 

@@ -565,8 +565,11 @@ void Renderer::capture_screenshots(World& world, glm::uvec2 window_size) {
   glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
                pixels.data());
   auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(pixels));
+  const auto* in_flight = world.resource<ScreenshotsInFlight>();
+  auto count = in_flight ? in_flight->count : std::make_shared<std::atomic<uint32_t>>(0);
   for (const ScreenshotRequest& request : pending) {
-    screenshot_writes_.push_back(std::async(std::launch::async, [shared, width, height, path = request.path] {
+    count->fetch_add(1, std::memory_order_acq_rel);
+    screenshot_writes_.push_back(std::async(std::launch::async, [shared, count, width, height, path = request.path] {
       // GL reads bottom row first; a PNG starts at the top. Opaque, whatever alpha the frame left.
       std::vector<uint8_t> image(width * height * 4);
       for (std::size_t row = 0; row < height; ++row) {
@@ -580,6 +583,7 @@ void Renderer::capture_screenshots(World& world, glm::uvec2 window_size) {
       } else {
         log::infof("engine::render", "screenshot written to {}", path);
       }
+      count->fetch_sub(1, std::memory_order_acq_rel);
     }));
   }
 }

@@ -1,11 +1,15 @@
 #include "client/dev.hpp"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "client/dev_timing.hpp"
 #include "engine/log/layer.hpp"
+#include "engine/app/app.hpp"
 
 namespace client {
 namespace {
@@ -66,6 +70,26 @@ TEST(DevTimers, FireOnceInTheFrameWhoseTotalReachesTheirTime) {
   EXPECT_FALSE(timer_due(0.5f, half, 0.25f));
   EXPECT_TRUE(timer_due(0.5f, half, 0.25f));
   EXPECT_FALSE(timer_due(0.5f, half, 0.25f)) << "once per run";
+}
+
+// The quit timer ends the process only once no screenshot is still being written.
+TEST(DevTimers, QuitWaitsForScreenshotsBeingWritten) {
+  EXPECT_EXIT(
+      {
+        engine::App app;
+        app.use_manual_clock(std::chrono::milliseconds(100));
+        app.insert_resource(client::QuitAfter{0.2f});
+        engine::ScreenshotsInFlight screenshots;
+        screenshots.count->store(1);
+        app.insert_resource(screenshots);
+        app.add_systems(engine::Last, engine::system<&client::quit_after_system>());
+        for (int frame = 0; frame < 10; ++frame) app.update();
+        std::fputs("still running with a screenshot pending\n", stderr);
+        screenshots.count->store(0);
+        app.update();
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(0), "still running with a screenshot pending");
 }
 
 TEST(DevTiming, SystemSpansAddUpByNameAndOthersAreIgnored) {

@@ -1,5 +1,5 @@
-// The game client with its real window under Xvfb: it starts, runs its frames and ends on the developer
-// quit timer with exit code 0, leaving its log file with the banner.
+// The game client with its real window under Xvfb: it starts, runs its frames, takes its developer
+// screenshot and ends on the developer quit timer with exit code 0, leaving its log file with the banner.
 
 #include <filesystem>
 #include <fstream>
@@ -28,7 +28,8 @@ TEST(GameWindow, QuitTimerEndsTheRunWithCodeZeroAndTheBannerIsLogged) {
     std::filesystem::create_directory_symlink(original.parent_path() / "assets", dir.path() / "assets", error);
   }
 
-  Subprocess game({TOVRANE_XVFB_RUN, "-a", binary.string()}, {{"TOVRANE_QUIT_AFTER", "1"}}, dir.path());
+  Subprocess game({TOVRANE_XVFB_RUN, "-a", "-s", "-screen 0 1920x1080x24", binary.string()},
+                  {{"TOVRANE_SCREENSHOT", "1"}, {"TOVRANE_QUIT_AFTER", "2"}}, dir.path());
   ASSERT_TRUE(game.started());
   EXPECT_EQ(game.wait(120s), 0);
 
@@ -42,6 +43,19 @@ TEST(GameWindow, QuitTimerEndsTheRunWithCodeZeroAndTheBannerIsLogged) {
   EXPECT_EQ(log.rfind("TovraneGame client build C146S62 starting\nexe_dir: " + dir.path().string() + "\n", 0), 0u)
       << log;
   EXPECT_NE(log.find("\nplatform: linux x86_64\n"), std::string::npos) << log;
+
+  // shot.png in the working directory: a PNG of the whole window (its size sits big-endian in the header).
+  std::ifstream shot(dir.path() / "shot.png", std::ios::binary);
+  ASSERT_TRUE(shot.good());
+  std::vector<unsigned char> header(24);
+  shot.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size()));
+  ASSERT_EQ(shot.gcount(), 24);
+  EXPECT_EQ(std::string(header.begin() + 1, header.begin() + 4), "PNG");
+  const auto big_endian = [&](int at) {
+    return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+  };
+  EXPECT_EQ(big_endian(16), 1920);
+  EXPECT_EQ(big_endian(20), 1080);
 }
 
 }  // namespace
