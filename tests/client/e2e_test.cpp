@@ -64,7 +64,8 @@ TEST_F(EndToEnd, ConnectsLogsInCreatesAndSelectsACharacterAndEntersTheGame) {
   net.send(cm::CreateAccount{"Wanderer", {"correct horse"}});
   ASSERT_TRUE(reach(AppState::Characters)) << session.notice;
   EXPECT_TRUE(session.characters.empty());
-  EXPECT_EQ(session.revision, 1u);
+  // The character screen asks for the list again when it opens, so a second list may already be in.
+  EXPECT_GE(session.revision, 1u);
 
   // Back to the server choice as the Login screen's Back does it, a fresh connection and a real login.
   net.disconnect();
@@ -83,7 +84,7 @@ TEST_F(EndToEnd, ConnectsLogsInCreatesAndSelectsACharacterAndEntersTheGame) {
   // Create a character: the dispatcher asks for the list again and returns to the character screen.
   const uint64_t revision = session.revision;
   net.send(cm::ListCharacters{});
-  ASSERT_TRUE(client.update_until([&] { return session.revision == revision + 1; }));
+  ASSERT_TRUE(client.update_until([&] { return session.revision > revision; }));
   ASSERT_FALSE(session.unlocked_classes.empty());
   client.request(AppState::CreateCharacter);
   ASSERT_TRUE(reach(AppState::CreateCharacter));
