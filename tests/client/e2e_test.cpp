@@ -9,7 +9,7 @@
 #include "app_fixture.hpp"
 #include "client/net.hpp"
 #include "client/state.hpp"
-#include "subprocess.hpp"
+#include "test_server_process.hpp"
 
 namespace client {
 namespace {
@@ -19,15 +19,8 @@ namespace cm = shared::client_message;
 
 struct EndToEnd : ::testing::Test {
   void SetUp() override {
-    const auto line = server.read_line();
-    ASSERT_TRUE(line.has_value()) << "the test server did not start";
-    const std::string prefix = "listening on ";
-    ASSERT_EQ(line->rfind(prefix, 0), 0u) << *line;
-    address = line->substr(prefix.size());
-  }
-  void TearDown() override {
-    server.terminate();
-    server.wait(5s);
+    ASSERT_TRUE(server.listening()) << "the test server did not start";
+    address = server.address;
   }
 
   // Runs frames until the state is `wanted`, noting each state seen on the way.
@@ -38,7 +31,7 @@ struct EndToEnd : ::testing::Test {
     });
   }
 
-  Subprocess server{{TOVRANE_TESTSERVER_BINARY, "--port", "0"}, {}};
+  TestServerProcess server;
   std::string address;
   HeadlessClient client;
   std::vector<AppState> seen;

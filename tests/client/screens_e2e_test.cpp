@@ -9,7 +9,7 @@
 #include "client/ui/screens/login.hpp"
 #include "engine/ui/node.hpp"
 #include "screens_fixture.hpp"
-#include "subprocess.hpp"
+#include "test_server_process.hpp"
 
 namespace client {
 namespace {
@@ -20,15 +20,8 @@ using namespace std::chrono_literals;
 
 struct ScreensEndToEnd : ::testing::Test {
   void SetUp() override {
-    const auto line = server.read_line();
-    ASSERT_TRUE(line.has_value()) << "the test server did not start";
-    const std::string prefix = "listening on ";
-    ASSERT_EQ(line->rfind(prefix, 0), 0u) << *line;
-    address = line->substr(prefix.size());
-  }
-  void TearDown() override {
-    server.terminate();
-    server.wait(5s);
+    ASSERT_TRUE(server.listening()) << "the test server did not start";
+    address = server.address;
   }
   bool reach(AppState wanted) {
     return app.update_until([&] { return app.state() == wanted; });
@@ -51,7 +44,7 @@ struct ScreensEndToEnd : ::testing::Test {
     app.type(text);
   }
 
-  Subprocess server{{TOVRANE_TESTSERVER_BINARY, "--port", "0"}, {}};
+  TestServerProcess server;
   std::string address;
   InTempDir dir;
   ScreensApp app{AppState::Intro, {}, true};
