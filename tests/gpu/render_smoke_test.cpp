@@ -2,7 +2,6 @@
 // pictures show.
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <array>
 #include <cmath>
@@ -15,48 +14,16 @@
 
 #include <unistd.h>
 
+#include "tests/gpu/shot.hpp"
+
 namespace {
 
 constexpr int width = 640;
 constexpr int height = 360;
 
-struct Rgb {
-  int r = 0;
-  int g = 0;
-  int b = 0;
-  int luminance() const { return (r * 3 + g * 6 + b) / 10; }
-};
-
-int distance(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
-
-class Shot {
- public:
-  explicit Shot(const std::filesystem::path& path) {
-    pixels_.reset(stbi_load(path.c_str(), &width_, &height_, &channels_, 3));
-  }
-  bool loaded() const { return pixels_ != nullptr; }
-  int width() const { return width_; }
-  int height() const { return height_; }
-  Rgb at(int x, int y) const {
-    const unsigned char* p = pixels_.get() + (static_cast<std::size_t>(y) * width_ + x) * 3;
-    return {p[0], p[1], p[2]};
-  }
-  int count_near(Rgb color, int tolerance) const {
-    int count = 0;
-    for (int y = 0; y < height_; ++y)
-      for (int x = 0; x < width_; ++x) count += distance(at(x, y), color) <= tolerance ? 1 : 0;
-    return count;
-  }
-
- private:
-  struct Free {
-    void operator()(unsigned char* p) const { stbi_image_free(p); }
-  };
-  std::unique_ptr<unsigned char, Free> pixels_;
-  int width_ = 0;
-  int height_ = 0;
-  int channels_ = 0;
-};
+using gpu_test::distance;
+using gpu_test::Rgb;
+using gpu_test::Shot;
 
 class RenderSmoke : public testing::Test {
  protected:

@@ -2,7 +2,6 @@
 // with a rounded 2 px border, a line of symbols with a shadow, and a tinted image.
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,42 +27,14 @@
 #include "engine/ui/ui_plugin.hpp"
 #include "engine/window/sdl_window_plugin.hpp"
 #include "engine/window/window.hpp"
+#include "tests/gpu/shot.hpp"
 
 namespace engine {
 namespace {
 
-struct Rgb {
-  int r = 0;
-  int g = 0;
-  int b = 0;
-};
-
-int distance(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
-
-class Shot {
- public:
-  explicit Shot(const std::filesystem::path& path) { pixels_.reset(stbi_load(path.c_str(), &width_, &height_, &channels_, 3)); }
-  bool loaded() const { return pixels_ != nullptr; }
-  Rgb at(int x, int y) const {
-    const unsigned char* p = pixels_.get() + (static_cast<std::size_t>(y) * width_ + x) * 3;
-    return {p[0], p[1], p[2]};
-  }
-  int count_near(int x0, int y0, int x1, int y1, Rgb color, int tolerance) const {
-    int count = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) count += distance(at(x, y), color) <= tolerance ? 1 : 0;
-    return count;
-  }
-
- private:
-  struct Free {
-    void operator()(unsigned char* p) const { stbi_image_free(p); }
-  };
-  std::unique_ptr<unsigned char, Free> pixels_;
-  int width_ = 0;
-  int height_ = 0;
-  int channels_ = 0;
-};
+using gpu_test::distance;
+using gpu_test::Rgb;
+using gpu_test::Shot;
 
 #define EXPECT_COLOR(shot, x, y, expected, tolerance)                                                   \
   do {                                                                                                  \

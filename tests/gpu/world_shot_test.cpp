@@ -2,7 +2,6 @@
 // campfire, with grass around it and the sea to the west. Runs under Xvfb.
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,17 +16,10 @@
 #include "engine/ecs/messages.hpp"
 #include "engine/render/screenshot.hpp"
 #include "tests/client/temp_dir.hpp"
+#include "tests/gpu/shot.hpp"
 
 namespace client {
 namespace {
-
-struct Pixels {
-  int width = 0;
-  int height = 0;
-  unsigned char* data = nullptr;
-  ~Pixels() { stbi_image_free(data); }
-  const unsigned char* at(int x, int y) const { return data + (static_cast<size_t>(y) * width + x) * 3; }
-};
 
 TEST(WorldShot, StartViewShowsGrassAroundTheCampfireAndTheSeaBeside) {
   TempDir dir;
@@ -58,26 +50,24 @@ TEST(WorldShot, StartViewShowsGrassAroundTheCampfireAndTheSeaBeside) {
   }
   ASSERT_TRUE(std::filesystem::exists(shot));
 
-  Pixels image;
-  int channels = 0;
-  image.data = stbi_load(shot.string().c_str(), &image.width, &image.height, &channels, 3);
-  ASSERT_NE(image.data, nullptr);
-  ASSERT_EQ(image.width, 1920);
-  ASSERT_EQ(image.height, 1080);
+  const gpu_test::Shot image(shot);
+  ASSERT_TRUE(image.loaded());
+  ASSERT_EQ(image.width(), 1920);
+  ASSERT_EQ(image.height(), 1080);
 
   // Samples over the whole frame: much of it green (grass), a good part blue (the sea west of the campfire).
   int green = 0;
   int water = 0;
-  for (int y = 0; y < image.height; y += 8) {
-    for (int x = 0; x < image.width; x += 8) {
-      const unsigned char* p = image.at(x, y);
-      if (p[1] > p[0] + 10 && p[1] > p[2] + 10) ++green;
-      if (p[2] > p[0] + 20 && p[2] >= p[1]) ++water;
+  for (int y = 0; y < image.height(); y += 8) {
+    for (int x = 0; x < image.width(); x += 8) {
+      const gpu_test::Rgb p = image.at(x, y);
+      if (p.g > p.r + 10 && p.g > p.b + 10) ++green;
+      if (p.b > p.r + 20 && p.b >= p.g) ++water;
     }
   }
   // The far left at mid height is open water.
-  const unsigned char* sea = image.at(60, image.height / 2);
-  EXPECT_GT(sea[2], sea[0] + 20) << int(sea[0]) << "," << int(sea[1]) << "," << int(sea[2]);
+  const gpu_test::Rgb sea = image.at(60, image.height() / 2);
+  EXPECT_GT(sea.b, sea.r + 20) << sea.r << "," << sea.g << "," << sea.b;
   EXPECT_GT(green, 8000);
   EXPECT_GT(water, 2000);
   std::fprintf(stderr, "island shot: %d green and %d water samples\n", green, water);
