@@ -157,12 +157,12 @@ Shape frustum(glm::vec2 b, glm::vec2 t, float h) {
   Shape shape;
   const glm::vec3 b0{-b.x, 0, -b.y}, b1{b.x, 0, -b.y}, b2{b.x, 0, b.y}, b3{-b.x, 0, b.y};
   const glm::vec3 t0{-t.x, h, -t.y}, t1{t.x, h, -t.y}, t2{t.x, h, t.y}, t3{-t.x, h, t.y};
-  add_face(shape, {b1, b2, t2, t1});
-  add_face(shape, {b3, b0, t0, t3});
-  add_face(shape, {b2, b3, t3, t2});
-  add_face(shape, {b0, b1, t1, t0});
-  add_face(shape, {t0, t1, t2, t3});
-  add_face(shape, {b3, b2, b1, b0});
+  add_face(shape, {t1, t2, b2, b1});
+  add_face(shape, {t3, t0, b0, b3});
+  add_face(shape, {t2, t3, b3, b2});
+  add_face(shape, {t0, t1, b1, b0});
+  add_face(shape, {t3, t2, t1, t0});
+  add_face(shape, {b0, b1, b2, b3});
   return shape;
 }
 
