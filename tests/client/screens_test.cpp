@@ -460,6 +460,11 @@ TEST_F(CharactersScreen, PasswordDialogSendsBothFieldsAndClosesWithTheScreen) {
   EXPECT_TRUE(app.get<HudFlags>().pw_change);
   app.frame();
   ASSERT_TRUE(app.has_text("Change Password"));
+  // Clicks on the dialog's buttons never reach the world behind it.
+  const auto dialog_buttons = app.world().query<engine::Entity, const PwAction>();
+  EXPECT_EQ(dialog_buttons.count(), 2u);
+  for (const auto& [button, action] : dialog_buttons)
+    EXPECT_TRUE(app.world().has<BlocksClicks>(button)) << static_cast<int>(action);
   fill("current password", "old");
   fill("new password", "new");
   app.click_text("Submit");

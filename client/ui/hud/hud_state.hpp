@@ -30,6 +30,9 @@ struct HudFlags {
   bool demolish_confirm = false;
 };
 
+// A HUD node that keeps pointer clicks from reaching the world; it also carries a pointer state.
+struct BlocksClicks {};
+
 // The chat lines shown, oldest first.
 struct ChatLog {
   std::vector<shared::ChatEntry> entries;

@@ -20,8 +20,8 @@ void spawn_dialog_button(engine::Deferred& commands, engine::Entity parent, cons
   node.align_items = engine::AlignItems::Center;
   node.justify_content = engine::JustifyContent::Center;
   const engine::Entity button =
-      commands.spawn_child(parent, engine::PointerState::None, action, node, engine::BorderRadius::all(6.0f),
-                           engine::BackgroundColor{BUTTON_IDLE});
+      commands.spawn_child(parent, engine::PointerState::None, action, BlocksClicks{}, node,
+                           engine::BorderRadius::all(6.0f), engine::BackgroundColor{BUTTON_IDLE});
   spawn_text(commands, button, caption, 16.0f, menu_text());
 }
 

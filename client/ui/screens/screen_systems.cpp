@@ -8,10 +8,13 @@
 #include "client/ui/screens/accounts.hpp"
 #include "client/ui/screens/characters.hpp"
 #include "client/ui/screens/create.hpp"
+#include "client/ui/screens/info.hpp"
+#include "client/ui/screens/info_stage.hpp"
 #include "client/ui/screens/intro.hpp"
 #include "client/ui/screens/join.hpp"
 #include "client/ui/screens/login.hpp"
 #include "client/ui/screens/menu_actions.hpp"
+#include "client/ui/screens/model_browser.hpp"
 #include "client/ui/screens/password.hpp"
 #include "client/ui/screens/settings.hpp"
 #include "client/ui/text_focus.hpp"
@@ -33,6 +36,9 @@ constexpr AppState MENU_STATES[] = {AppState::Intro,      AppState::JoinServer, 
 }  // namespace
 
 void add_screen_systems(engine::App& app) {
+  app.insert_resource_if_absent(InfoState{});
+  app.insert_resource_if_absent(InfoStage{});
+  app.insert_resource_if_absent(ModelBrowser{});
   app.insert_resource_if_absent(AdminAccounts{});
   app.insert_resource_if_absent(PublicServer{});
   app.insert_resource_if_absent(HudFlags{});
@@ -44,12 +50,14 @@ void add_screen_systems(engine::App& app) {
   app.add_systems(on_enter(AppState::Characters), system<&setup_characters>());
   app.add_systems(on_enter(AppState::CreateCharacter), system<&setup_create_character>());
   app.add_systems(on_enter(AppState::Settings), system<&setup_settings>());
+  app.add_systems(on_enter(AppState::Info), system<&setup_info>());
   app.add_systems(on_enter(AppState::Accounts), system<&setup_accounts>());
 
   for (const AppState state : MENU_STATES)
     app.add_systems(on_exit(state), system<&despawn_menu>());
   app.add_systems(on_exit(AppState::JoinServer), system<&cleanup_join_server>());
   app.add_systems(on_exit(AppState::Characters), system<&close_pw_overlay>());
+  app.add_systems(on_exit(AppState::Info), system<&cleanup_info>());
 
   app.add_systems(engine::Update, system<&text_field_system>(), system<&button_hover_system>(),
                   system<&update_notice>());
@@ -71,6 +79,7 @@ void add_screen_systems(engine::App& app) {
   app.add_systems(engine::Update,
                   engine::SystemGroup(system<&update_settings>(), system<&update_settings_labels>())
                       .run_if(engine::in_state(AppState::Settings)));
+  app.add_systems(engine::Update, system<&update_info>().run_if(engine::in_state(AppState::Info)));
   app.add_systems(engine::Update, system<&update_accounts>().run_if(engine::in_state(AppState::Accounts)));
 }
 

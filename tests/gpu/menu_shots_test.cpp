@@ -1,0 +1,239 @@
+// The menu screens through the real window and renderer: each screen is requested in turn in one client
+// app, captured, and checked where its layout put the title, the buttons and the text fields. Runs under
+// Xvfb; the pictures stay in the build folder for a look.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/app_state.hpp"
+#include "client/assembly.hpp"
+#include "client/state.hpp"
+#include "client/ui/screens/create.hpp"
+#include "client/ui/widgets.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/state.hpp"
+#include "engine/assets/asset_server.hpp"
+#include "engine/ecs/messages.hpp"
+#include "engine/render/screenshot.hpp"
+#include "engine/ui/layout_box.hpp"
+#include "engine/ui/look.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/window/window.hpp"
+#include "tests/gpu/shot.hpp"
+
+namespace client {
+namespace {
+
+constexpr int WIDTH = 1280;
+constexpr int HEIGHT = 720;
+constexpr int TOLERANCE = 12;  // summed over the three channels
+
+gpu_test::Rgb to_rgb(glm::vec4 srgb) {
+  return {static_cast<int>(std::lround(srgb.r * 255.0f)), static_cast<int>(std::lround(srgb.g * 255.0f)),
+          static_cast<int>(std::lround(srgb.b * 255.0f))};
+}
+
+struct Region {
+  int x0, y0, x1, y1;
+  int area() const { return (x1 - x0) * (y1 - y0); }
+};
+
+Region region_of(const engine::LayoutBox& box, int inset) {
+  return {static_cast<int>(std::ceil(box.position.x)) + inset,
+          static_cast<int>(std::ceil(box.position.y)) + inset,
+          static_cast<int>(std::floor(box.position.x + box.size.x)) - inset,
+          static_cast<int>(std::floor(box.position.y + box.size.y)) - inset};
+}
+
+int bright_pixels(const gpu_test::Shot& shot, Region r) {
+  int count = 0;
+  for (int y = r.y0; y < r.y1; ++y)
+    for (int x = r.x0; x < r.x1; ++x)
+      count += shot.at(x, y).luminance() >= 160 ? 1 : 0;
+  return count;
+}
+
+struct Screen {
+  AppState state;
+  std::string_view file;
+  std::string_view title;
+  int buttons;  // menu buttons shown
+  int fields;   // text fields shown
+};
+
+const Screen SCREENS[] = {
+    {AppState::Intro, "intro.png", "TovraneGame", 4, 0},
+    {AppState::JoinServer, "join_server.png", "Join Server", 4, 1},
+    {AppState::Login, "login.png", "Login", 3, 2},
+    {AppState::Characters, "characters.png", "Characters", 5, 0},
+    {AppState::CreateCharacter, "create_character.png", "Create Character", 2, 1},
+};
+
+class MenuShots : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppConfig config;
+    config.backend = WindowBackend::Sdl;
+    config.build_tag = "C146S62";
+    config.asset_dir = TOVRANE_ASSET_DIR;
+    config.options.vsync = false;
+    config.options.frame_limit = 1000;
+    build_app(app, config);
+    engine::Window& window = *app.world().resource_mut<engine::Window>();
+    window.resolution.physical_width = WIDTH;
+    window.resolution.physical_height = HEIGHT;
+    // The X pointer starts in the middle of the screen, over the window's buttons: away with it, so that
+    // every button shows its idle colour.
+    SDL_WarpMouseGlobal(0, 0);
+
+    // What the login and character screens show after a real login.
+    Session& session = *app.world().resource_mut<Session>();
+    session.server_addr = "127.0.0.1:25000";
+    session.account_name = "ann";
+    session.max_characters = 4;
+    shared::CharacterSummary ann;
+    ann.name = "Ann";
+    ann.class_name = "Warrior";
+    ann.level = 3;
+    shared::CharacterSummary bo;
+    bo.name = "Bo";
+    bo.class_name = "Rogue";
+    bo.level = 1;
+    session.characters = {ann, bo};
+    session.revision = 1;
+  }
+
+  void frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      app.world().resource<engine::AssetServer>()->wait_for_workers();
+      app.update();
+    }
+  }
+  AppState state() { return app.world().resource<engine::CurrentState<AppState>>()->value; }
+  bool capture(const std::filesystem::path& path) {
+    app.world().resource_mut<engine::Messages<engine::ScreenshotRequest>>()->emit({path.string()});
+    app.update();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (app.world().resource<engine::ScreenshotsInFlight>()->pending() > 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+      app.update();
+    }
+    return std::filesystem::exists(path);
+  }
+  std::optional<engine::LayoutBox> box_of(engine::Entity entity) {
+    const auto* box = app.world().get<engine::LayoutBox>(entity);
+    if (!box || !box->displayed || box->size.x <= 0.0f || box->size.y <= 0.0f) return std::nullopt;
+    return *box;
+  }
+
+  // Every displayed node lies inside the window.
+  void expect_everything_fits() {
+    for (const auto& [entity, box] : app.world().query<engine::Entity, const engine::LayoutBox>()) {
+      if (!box.displayed || box.size.x <= 0.0f || box.size.y <= 0.0f) continue;
+      const char* text = "";
+      if (const auto* label = app.world().get<engine::UiText>(entity)) text = label->text.c_str();
+      EXPECT_GE(box.position.x, -0.5f) << text;
+      EXPECT_GE(box.position.y, -0.5f) << text;
+      EXPECT_LE(box.position.x + box.size.x, WIDTH + 0.5f) << text;
+      EXPECT_LE(box.position.y + box.size.y, HEIGHT + 0.5f) << text;
+    }
+  }
+
+  void expect_title(const gpu_test::Shot& shot, std::string_view title) {
+    std::optional<engine::LayoutBox> found;
+    for (const auto& [entity, text] : app.world().query<engine::Entity, const engine::UiText>()) {
+      if (text.text == title && text.font_size >= 48.0f) found = box_of(entity);
+    }
+    ASSERT_TRUE(found.has_value()) << "no title " << title;
+    const Region r = region_of(*found, 0);
+    const int bright = bright_pixels(shot, r);
+    EXPECT_GT(bright, r.area() / 20) << "title text pixels";
+    EXPECT_LT(bright, r.area() * 7 / 10) << "the title is text, not a block";
+    EXPECT_GT(shot.count_near(r.x0, r.y0, r.x1, r.y1, to_rgb(MENU_BACKGROUND), TOLERANCE), r.area() / 4)
+        << "the background shows between the letters";
+  }
+
+  // Every shown node with `Marker`: a good part of it `colour` inside its rounded corners and border (the
+  // rest is its caption and decorations), and with `with_text` a bright caption. Returns how many were seen.
+  template <class Marker>
+  int expect_filled(const gpu_test::Shot& shot, glm::vec4 colour, int inset, bool with_text) {
+    int checked = 0;
+    for (const auto& [entity] : app.world().query<engine::Entity, engine::With<Marker>>()) {
+      const auto box = box_of(entity);
+      if (!box) continue;  // not shown on this screen
+      ++checked;
+      const Region r = region_of(*box, inset);
+      const int near = shot.count_near(r.x0, r.y0, r.x1, r.y1, to_rgb(colour), TOLERANCE);
+      std::string caption;
+      if (const auto* children = app.world().get<engine::Children>(entity)) {
+        for (const engine::Entity child : children->entities) {
+          if (const auto* text = app.world().get<engine::UiText>(child)) caption = text->text;
+        }
+      }
+      EXPECT_GT(near, r.area() / 3) << "\"" << caption << "\" at " << r.x0 << "," << r.y0;
+      if (with_text) {
+        EXPECT_GT(bright_pixels(shot, r), 10) << "\"" << caption << "\" has no text pixels";
+      }
+    }
+    return checked;
+  }
+
+  engine::App app;
+};
+
+TEST_F(MenuShots, EachScreenShowsItsTitleButtonsAndFieldsOnTheBackground) {
+  const std::filesystem::path dir = TOVRANE_SHOT_DIR;
+  std::filesystem::create_directories(dir);
+  frames(3);
+  for (const Screen& screen : SCREENS) {
+    SCOPED_TRACE(std::string(screen.file));
+    app.world().resource_mut<engine::StateRequest<AppState>>()->set(screen.state);
+    frames(4);
+    ASSERT_EQ(state(), screen.state);
+    ASSERT_EQ(app.world().resource<engine::Window>()->resolution.physical_width,
+              static_cast<uint32_t>(WIDTH));
+
+    const std::filesystem::path path = dir / screen.file;
+    std::filesystem::remove(path);
+    ASSERT_TRUE(capture(path));
+    std::fprintf(stderr, "menu shot: %s\n", path.c_str());
+    const gpu_test::Shot shot(path);
+    ASSERT_TRUE(shot.loaded());
+    ASSERT_EQ(shot.width(), WIDTH);
+    ASSERT_EQ(shot.height(), HEIGHT);
+
+    EXPECT_GT(shot.count_near(0, 0, 40, 40, to_rgb(MENU_BACKGROUND), TOLERANCE), 40 * 40 * 95 / 100)
+        << "the screen background in the corner";
+    expect_everything_fits();
+    expect_title(shot, screen.title);
+    EXPECT_EQ(expect_filled<MenuButton>(shot, BUTTON_IDLE, 8, true), screen.buttons) << "menu buttons";
+    // Placeholders are dim by design, so only the fill is checked.
+    EXPECT_EQ(expect_filled<TextField>(shot, FIELD_BACKGROUND, 6, false), screen.fields) << "text fields";
+    if (screen.state == AppState::Characters) {
+      EXPECT_EQ(expect_filled<CharacterRow>(shot, BUTTON_IDLE, 6, true), 2) << "the two character rows";
+    }
+    if (screen.state == AppState::CreateCharacter) {
+      // The selected class carries the accent colour.
+      int selected = 0;
+      for (const auto& [entity, button] : app.world().query<engine::Entity, const ClassButton>()) {
+        if (button.class_name != "Warrior") continue;
+        ++selected;
+        const Region r = region_of(*box_of(entity), 6);
+        EXPECT_GT(shot.count_near(r.x0, r.y0, r.x1, r.y1, to_rgb(BUTTON_PRESSED), TOLERANCE), r.area() / 2);
+      }
+      EXPECT_EQ(selected, 1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace client
