@@ -18,6 +18,13 @@ enum class AppState : uint8_t {
   Game,
 };
 
+// Every state, in declaration order.
+inline constexpr AppState APP_STATES[] = {
+    AppState::Intro,      AppState::JoinServer,      AppState::Login,
+    AppState::Characters, AppState::CreateCharacter, AppState::Settings,
+    AppState::Info,       AppState::Accounts,        AppState::Game,
+};
+
 // The variant's name as written: "CreateCharacter".
 std::string_view state_name(AppState state);
 

@@ -15,6 +15,7 @@
 #include "client/log_file_layer.hpp"
 #include "client/net.hpp"
 #include "client/state.hpp"
+#include "client/state_log.hpp"
 #include "client/ui/hud/hud_plugin.hpp"
 #include "client/ui/screens/screens_plugin.hpp"
 #include "client/ui/text_focus.hpp"
@@ -78,6 +79,7 @@ std::string banner_text(std::string_view build_tag, const std::filesystem::path&
 void build_app(engine::App& app, const AppConfig& config) {
   add_engine_plugins(app, config);
   app.init_state(AppState::Intro);
+  add_state_log(app);
 
   app.insert_resource_if_absent(NetClient{});
   app.insert_resource_if_absent(Session{});

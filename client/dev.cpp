@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "client/dev_autologin.hpp"
 #include "client/env.hpp"
 #include "client/world/camera_zoom.hpp"
 #include "engine/diag/diagnostics_plugin.hpp"
@@ -146,6 +147,8 @@ void DevPlugin::build(engine::App& app) {
     app.insert_resource(CameraZoom{std::min(ZOOM_MAX, std::max(ZOOM_MIN, *zoom))});
   }
 
+  app.add_systems(engine::Startup, engine::system<&auto_connect>());
+  app.add_systems(engine::Update, engine::system<&auto_login_system>());
   app.add_systems(engine::Update, engine::system<&screenshot_system>());
   app.add_systems(engine::Last, engine::system<&quit_after_system>()
                                     .after<&engine::render_system>()

@@ -22,9 +22,10 @@ namespace client {
 
 class Subprocess {
  public:
-  // `env` sets variables (a none value removes one); everything else is inherited.
+  // `env` sets variables (a none value removes one); everything else is inherited. With `merge_stderr` the
+  // standard error stream is read as part of standard output.
   Subprocess(const std::vector<std::string>& argv, const std::map<std::string, std::optional<std::string>>& env,
-             const std::filesystem::path& work_dir = std::filesystem::current_path()) {
+             const std::filesystem::path& work_dir = std::filesystem::current_path(), bool merge_stderr = false) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string line(*entry);
@@ -48,6 +49,7 @@ class Subprocess {
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(pipe_fds[1], STDOUT_FILENO);
+      if (merge_stderr) ::dup2(pipe_fds[1], STDERR_FILENO);
       ::close(pipe_fds[0]);
       ::close(pipe_fds[1]);
       if (::chdir(dir.c_str()) != 0) ::_exit(127);
