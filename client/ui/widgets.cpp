@@ -127,22 +127,28 @@ engine::Entity spawn_menu_button(engine::Deferred& commands, engine::Entity pare
   return button;
 }
 
-engine::Entity spawn_text_field(engine::Deferred& commands, engine::Entity parent, std::string placeholder,
-                                std::size_t max_len, TextFieldKind kind) {
+engine::Entity spawn_field(engine::Deferred& commands, engine::Entity parent, TextField field, FieldLook look) {
   engine::UiNode node;
-  node.width = Val::px(300.0f);
-  node.height = Val::px(40.0f);
-  node.padding = engine::UiRect::px(10.0f, 10.0f, 0.0f, 0.0f);
+  node.width = Val::px(look.width);
+  node.height = Val::px(look.height);
+  node.padding = engine::UiRect::px(look.padding, look.padding, 0.0f, 0.0f);
   node.border = engine::UiRect::all(Val::px(2.0f));
   node.align_items = engine::AlignItems::Center;
-  const engine::Entity field = commands.spawn_child(
-      parent, engine::PointerState::None,
-      TextField{.value = {}, .placeholder = placeholder, .max_len = max_len, .kind = kind}, node,
-      engine::BorderRadius::all(4.0f), engine::BackgroundColor{FIELD_BACKGROUND},
-      engine::BorderColor{NO_COLOUR});
-  const engine::Entity label = spawn_text(commands, field, std::move(placeholder), 18.0f, menu_text(0.4f));
-  commands.insert(label, TextFieldLabel{});
-  return field;
+  std::string placeholder = field.placeholder;
+  const engine::Entity entity =
+      commands.spawn_child(parent, engine::PointerState::None, std::move(field), node,
+                           engine::BorderRadius::all(4.0f), engine::BackgroundColor{FIELD_BACKGROUND},
+                           engine::BorderColor{NO_COLOUR});
+  commands.insert(spawn_text(commands, entity, std::move(placeholder), look.font_size, menu_text(0.4f)),
+                  TextFieldLabel{});
+  return entity;
+}
+
+engine::Entity spawn_text_field(engine::Deferred& commands, engine::Entity parent, std::string placeholder,
+                                std::size_t max_len, TextFieldKind kind) {
+  return spawn_field(commands, parent,
+                     TextField{.value = {}, .placeholder = std::move(placeholder), .max_len = max_len, .kind = kind},
+                     FieldLook{});
 }
 
 engine::Entity spawn_preview_frame(engine::Deferred& commands, engine::Entity parent, float edge) {

@@ -77,6 +77,15 @@ engine::Entity spawn_screen_root(engine::Deferred& commands);
 void spawn_title(engine::Deferred& commands, engine::Entity parent, std::string text, float font_size);
 // A 240 x 64 button with its caption; the caller adds `MenuButton` and its `MenuAction`.
 engine::Entity spawn_menu_button(engine::Deferred& commands, engine::Entity parent, std::string caption);
+// The size of a field and of its label's text; screens with little room use smaller fields.
+struct FieldLook {
+  float width = 300.0f;
+  float height = 40.0f;
+  float padding = 10.0f;  // left and right
+  float font_size = 18.0f;
+};
+// A field showing its placeholder in a label child; the caller adds its marker.
+engine::Entity spawn_field(engine::Deferred& commands, engine::Entity parent, TextField field, FieldLook look);
 // A 300 x 40 field with its label child; the caller adds its marker (or replaces the `TextField`).
 engine::Entity spawn_text_field(engine::Deferred& commands, engine::Entity parent, std::string placeholder,
                                 std::size_t max_len, TextFieldKind kind);

@@ -17,20 +17,9 @@ inline constexpr glm::vec4 ADMIN_COLOUR{0.2f, 0.6f, 0.7f, 1.0f};
 // The account form's fields are smaller than the standard ones.
 engine::Entity spawn_small_field(engine::Deferred& commands, engine::Entity parent, std::string placeholder,
                                  TextFieldKind kind) {
-  engine::UiNode node;
-  node.width = Val::px(300.0f);
-  node.height = Val::px(34.0f);
-  node.padding = engine::UiRect::px(8.0f, 8.0f, 0.0f, 0.0f);
-  node.border = engine::UiRect::all(Val::px(2.0f));
-  node.align_items = engine::AlignItems::Center;
-  const engine::Entity field =
-      commands.spawn_child(parent, engine::PointerState::None,
-                           TextField{.value = {}, .placeholder = placeholder, .max_len = 32, .kind = kind},
-                           node, engine::BorderRadius::all(4.0f), engine::BackgroundColor{FIELD_BACKGROUND},
-                           engine::BorderColor{NO_COLOUR});
-  commands.insert(spawn_text(commands, field, std::move(placeholder), 14.0f, menu_text(0.4f)),
-                  TextFieldLabel{});
-  return field;
+  return spawn_field(commands, parent,
+                     TextField{.value = {}, .placeholder = std::move(placeholder), .max_len = 32, .kind = kind},
+                     FieldLook{.width = 300.0f, .height = 34.0f, .padding = 8.0f, .font_size = 14.0f});
 }
 
 void spawn_account_row(engine::Deferred& commands, engine::Entity parent,

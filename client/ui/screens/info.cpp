@@ -46,21 +46,11 @@ void spawn_filter_row(engine::Deferred& commands, engine::Entity root) {
   row.column_gap = Val::px(8.0f);
   const engine::Entity filter_row = commands.spawn_child(root, ModelFilterRow{}, row);
 
-  constexpr std::string_view placeholder = "filter models...";
-  engine::UiNode field;
-  field.width = Val::px(220.0f);
-  field.height = Val::px(30.0f);
-  field.padding = engine::UiRect::px(8.0f, 8.0f, 0.0f, 0.0f);
-  field.border = engine::UiRect::all(Val::px(2.0f));
-  field.align_items = engine::AlignItems::Center;
-  const engine::Entity filter = commands.spawn_child(
-      filter_row, ModelFilter{}, engine::PointerState::None,
-      TextField{
-          .value = {}, .placeholder = std::string(placeholder), .max_len = 40, .kind = TextFieldKind::Free},
-      field, engine::BorderRadius::all(4.0f), engine::BackgroundColor{FIELD_BACKGROUND},
-      engine::BorderColor{NO_COLOUR});
-  commands.insert(spawn_text(commands, filter, std::string(placeholder), 13.0f, menu_text(0.4f)),
-                  TextFieldLabel{});
+  const engine::Entity filter = spawn_field(
+      commands, filter_row,
+      TextField{.value = {}, .placeholder = "filter models...", .max_len = 40, .kind = TextFieldKind::Free},
+      FieldLook{.width = 220.0f, .height = 30.0f, .padding = 8.0f, .font_size = 13.0f});
+  commands.insert(filter, ModelFilter{});
 
   engine::UiNode rescan;
   rescan.padding = engine::UiRect::px(10.0f, 10.0f, 4.0f, 4.0f);
