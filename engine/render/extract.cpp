@@ -123,10 +123,11 @@ void add_draw(World& world, RenderFrame& frame, const std::vector<Frustum>& frus
     frame.joint_matrices.insert(frame.joint_matrices.end(), matrices.begin(), matrices.end());
     item.joint_count = static_cast<uint32_t>(frame.joint_matrices.size() - before);
   }
+  // Skinned vertices leave their bind-pose bounds, so they are never culled.
+  if (common.aabb && item.joint_count == 0) item.bounds = *common.aabb;
   const auto index = static_cast<uint32_t>(frame.draws.size());
   for (std::size_t v = 0; v < frame.views.size(); ++v) {
-    // Skinned vertices leave their bind-pose bounds, so they are never culled.
-    if (common.aabb && item.joint_count == 0 && !frustums[v].intersects(*common.aabb, item.model)) continue;
+    if (item.bounds && !frustums[v].intersects(*item.bounds, item.model)) continue;
     item.in_any_view = true;
     (item.blended ? frame.views[v].transparent : frame.views[v].opaque).push_back(index);
   }

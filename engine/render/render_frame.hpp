@@ -18,6 +18,7 @@
 #include "engine/render/custom_material.hpp"
 #include "engine/render/environment.hpp"
 #include "engine/render/light.hpp"
+#include "engine/scene/aabb.hpp"
 #include "engine/scene/material.hpp"
 #include "engine/scene/mesh.hpp"
 
@@ -40,6 +41,8 @@ struct DrawItem {
   bool casts_shadows = true;
   bool receives_shadows = true;
   bool in_any_view = false;
+  // Local bounds for culling (views and the shadow map); none draws everywhere.
+  std::optional<Aabb> bounds;
   // Into `RenderFrame::joint_matrices`; count 0 when not skinned.
   uint32_t joint_offset = 0;
   uint32_t joint_count = 0;

@@ -17,6 +17,7 @@
 #include "engine/ecs/messages.hpp"
 #include "engine/log/event.hpp"
 #include "engine/render/debug_lines.hpp"
+#include "engine/render/frustum.hpp"
 #include "engine/render/overlay.hpp"
 #include "engine/render/screenshot.hpp"
 #include "engine/render/shaders.hpp"
@@ -33,13 +34,12 @@ constexpr std::size_t max_joints = 256;
 constexpr GLuint shadow_unit = 7;
 constexpr GLuint sky_unit = 6;
 
-
-GpuProgram make_program(const std::string& label, bool standard, std::string_view vertex, std::string_view fragment,
-                        bool alpha_mask = false) {
+GpuProgram make_program(const std::string& label, bool standard, std::string_view vertex,
+                        std::string_view fragment, bool alpha_mask = false, bool skinned = false) {
   using render_shaders::assemble;
   using render_shaders::Stage;
-  return GpuProgram(build_program(label, assemble(Stage::Vertex, standard, vertex, alpha_mask),
-                                  assemble(Stage::Fragment, standard, fragment, alpha_mask)));
+  return GpuProgram(build_program(label, assemble(Stage::Vertex, standard, vertex, alpha_mask, skinned),
+                                  assemble(Stage::Fragment, standard, fragment, alpha_mask, skinned)));
 }
 
 glm::vec3 display_linear(glm::vec4 srgb) { return glm::vec3(linear_from_srgb(srgb)); }
@@ -143,6 +143,8 @@ Renderer::Renderer() {
 
   using namespace render_shaders;
   shadow_program_ = make_program("shadow", false, shadow_vertex, empty_fragment);
+  skinned_shadow_program_ =
+      make_program("shadow (skinned)", false, shadow_vertex, empty_fragment, false, true);
   skybox_program_ = make_program("skybox", false, skybox_vertex, skybox_fragment);
   lines_program_ = make_program("lines", false, lines_vertex, lines_fragment);
 
@@ -188,7 +190,8 @@ Renderer::~Renderer() {
 }
 
 GpuProgram* Renderer::program_for(const DrawItem& item, const AssetStore<Shader>* shaders) {
-  ProgramKey key{static_cast<uint8_t>(item.kind), 0, 0, item.standard && item.standard->alpha_mode == AlphaMode::Mask};
+  ProgramKey key{static_cast<uint8_t>(item.kind), 0, 0,
+                 item.standard && item.standard->alpha_mode == AlphaMode::Mask, item.joint_count > 0};
   const Shader* shader = nullptr;
   Handle<Shader> handle;
   if (item.kind == DrawItem::Kind::Extended) handle = item.fragment_shader;
@@ -205,13 +208,15 @@ GpuProgram* Renderer::program_for(const DrawItem& item, const AssetStore<Shader>
   GpuProgram program;
   switch (item.kind) {
     case DrawItem::Kind::Standard:
-      program = make_program("standard", true, standard_vertex, standard_fragment, key.alpha_mask);
+      program =
+          make_program("standard", true, standard_vertex, standard_fragment, key.alpha_mask, key.skinned);
       break;
     case DrawItem::Kind::Extended:
-      program = make_program(shader->path, true, standard_vertex, shader->source, key.alpha_mask);
+      program =
+          make_program(shader->path, true, standard_vertex, shader->source, key.alpha_mask, key.skinned);
       break;
     case DrawItem::Kind::Custom:
-      program = make_program(shader->path, false, shader->source, shader->source);
+      program = make_program(shader->path, false, shader->source, shader->source, false, key.skinned);
       break;
   }
   // A failed build is kept too, so that it is reported once per revision of its file.
@@ -291,16 +296,22 @@ void Renderer::render_shadow(World& world, const RenderFrame& frame, Diagnostics
   ViewBlock block;
   block.clip_from_world = std::get<0>(*shadow_);
   upload_view_block(block);
-  glUseProgram(shadow_program_.get());
   const auto* meshes = world.resource<AssetStore<Mesh>>();
-  const GLint model_location = shadow_program_.location("u_model");
-  const GLint skinned_location = shadow_program_.location("u_skinned");
+  // Only casters inside the light's box can reach the map; on a software GPU every vertex sent costs.
+  const Frustum light_box = Frustum::from_view_projection(std::get<0>(*shadow_));
+  GpuProgram* bound = nullptr;
   for (const DrawItem& item : frame.draws) {
     if (!item.casts_shadows || item.blended) continue;
+    if (item.bounds && !light_box.intersects(*item.bounds, item.model)) continue;
     const GpuMesh* mesh = meshes_.get(meshes, item.mesh);
     if (!mesh) continue;
-    glUniformMatrix4fv(model_location, 1, GL_FALSE, glm::value_ptr(item.model));
-    draw_mesh(*mesh, item, frame, skinned_location);
+    GpuProgram& program = item.joint_count > 0 ? skinned_shadow_program_ : shadow_program_;
+    if (&program != bound) {
+      glUseProgram(program.get());
+      bound = &program;
+    }
+    glUniformMatrix4fv(program.location("u_model"), 1, GL_FALSE, glm::value_ptr(item.model));
+    draw_mesh(*mesh, item, frame);
   }
   glBindVertexArray(0);
   timers_.end(diagnostics);
@@ -459,7 +470,7 @@ void Renderer::draw_items(World& world, const RenderFrame& frame, const std::vec
     glUniformMatrix4fv(program->location("u_model"), 1, GL_FALSE, glm::value_ptr(item.model));
     const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
     glUniformMatrix3fv(program->location("u_normal_matrix"), 1, GL_FALSE, glm::value_ptr(normal_matrix));
-    draw_mesh(*mesh, item, frame, program->location("u_skinned"));
+    draw_mesh(*mesh, item, frame);
   }
   glBindVertexArray(0);
 }
@@ -503,8 +514,7 @@ GLintptr Renderer::joint_byte_offset(const DrawItem& item, const RenderFrame& fr
   return index < joint_offsets_.size() ? static_cast<GLintptr>(joint_offsets_[index]) : 0;
 }
 
-void Renderer::draw_mesh(const GpuMesh& mesh, const DrawItem& item, const RenderFrame& frame, GLint skinned_location) {
-  glUniform1i(skinned_location, item.joint_count > 0 ? 1 : 0);
+void Renderer::draw_mesh(const GpuMesh& mesh, const DrawItem& item, const RenderFrame& frame) {
   if (item.joint_count > 0) {
     glBindBufferRange(GL_UNIFORM_BUFFER, 1, joint_block_.get(), joint_byte_offset(item, frame),
                       static_cast<GLsizeiptr>(sizeof(glm::mat4) * max_joints));

@@ -36,6 +36,7 @@ class Renderer {
     AssetId shader = 0;
     uint64_t revision = 0;
     bool alpha_mask = false;
+    bool skinned = false;
     friend auto operator<=>(const ProgramKey&, const ProgramKey&) = default;
   };
   struct DrawState;
@@ -50,7 +51,7 @@ class Renderer {
   void upload_joints(const RenderFrame& frame);
   GLintptr joint_byte_offset(const DrawItem& item, const RenderFrame& frame) const;
   // Uploads the item's joints (when skinned) and draws its mesh with the bound program.
-  void draw_mesh(const GpuMesh& mesh, const DrawItem& item, const RenderFrame& frame, GLint skinned_location);
+  void draw_mesh(const GpuMesh& mesh, const DrawItem& item, const RenderFrame& frame);
   void draw_skybox(World& world, const ViewPlan& view, bool flipped);
   void draw_lines(World& world);
   void capture_screenshots(World& world, glm::uvec2 window_size);
@@ -61,6 +62,7 @@ class Renderer {
   GpuTimers timers_;
   std::map<ProgramKey, GpuProgram> programs_;
   GpuProgram shadow_program_;
+  GpuProgram skinned_shadow_program_;
   GpuProgram skybox_program_;
   GpuProgram lines_program_;
   GlBuffer view_block_;

@@ -37,19 +37,21 @@ layout(location = 2) in vec2 a_uv;
 layout(location = 3) in vec4 a_color;
 layout(location = 4) in uvec4 a_joints;
 layout(location = 5) in vec4 a_weights;
-layout(std140) uniform Joints { mat4 joint_matrices[MAX_JOINTS]; };
-uniform int u_skinned;
 
-// The model matrix of this vertex: the entity's, or the blend of its joints'.
+// The model matrix of this vertex: the entity's, or the blend of its joints'. Skinned draws have their
+// own build of each program rather than a branch, as a software GPU runs both sides of a branch for
+// every vertex.
+#ifdef SKINNED
+layout(std140) uniform Joints { mat4 joint_matrices[MAX_JOINTS]; };
 mat4 vertex_model() {
-  if (u_skinned == 0) return u_model;
   return joint_matrices[a_joints.x] * a_weights.x + joint_matrices[a_joints.y] * a_weights.y +
          joint_matrices[a_joints.z] * a_weights.z + joint_matrices[a_joints.w] * a_weights.w;
 }
-vec3 vertex_normal(mat4 model) {
-  if (u_skinned == 0) return u_normal_matrix * a_normal;
-  return mat3(model) * a_normal;
-}
+vec3 vertex_normal(mat4 model) { return mat3(model) * a_normal; }
+#else
+mat4 vertex_model() { return u_model; }
+vec3 vertex_normal(mat4 model) { return u_normal_matrix * a_normal; }
+#endif
 #endif
 
 #ifdef FRAGMENT
@@ -260,10 +262,12 @@ in vec4 v_line_color;
 void main() { frag_color = v_line_color; }
 )GLSL";
 
-std::string assemble(Stage stage, bool standard_material, std::string_view body, bool alpha_mask) {
+std::string assemble(Stage stage, bool standard_material, std::string_view body, bool alpha_mask,
+                     bool skinned) {
   std::string source(version_line);
   source += stage == Stage::Vertex ? "#define VERTEX 1\n" : "#define FRAGMENT 1\n";
   if (alpha_mask) source += "#define ALPHA_MASK 1\n";
+  if (skinned) source += "#define SKINNED 1\n";
   source += prelude;
   if (standard_material) source += standard_material_block;
   source += "#line 1 1\n";

@@ -22,7 +22,8 @@ extern const std::string_view lines_fragment;
 enum class Stage { Vertex, Fragment };
 
 // Puts a stage together from its parts; `alpha_mask` builds the masked variant of the standard
-// material (the one that discards).
-std::string assemble(Stage stage, bool standard_material, std::string_view body, bool alpha_mask = false);
+// material (the one that discards), `skinned` the variant whose vertices follow their joints.
+std::string assemble(Stage stage, bool standard_material, std::string_view body, bool alpha_mask = false,
+                     bool skinned = false);
 
 }  // namespace engine::render_shaders
