@@ -1,0 +1,90 @@
+#pragma once
+// The game client on its real window, in Game with the world's assets loaded, and the game camera placed
+// by hand: where the world screenshot checks and the world frame benchmark both start.
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include <chrono>
+#include <cstdint>
+
+#include "client/app_state.hpp"
+#include "client/assembly.hpp"
+#include "client/world/camera.hpp"
+#include "client/world/props.hpp"
+#include "client/world/skybox.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/state.hpp"
+#include "engine/assets/asset_server.hpp"
+#include "engine/scene/scene.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/window/window.hpp"
+
+namespace gpu_test {
+
+// A low eye behind a player standing by the campfire, on the follow camera's heading (from +x and +z),
+// looking across the island at the fire: sea in the foreground, grass and trees beyond, sky above.
+// The follow offset itself looks down too steeply to show any sky.
+inline constexpr glm::vec3 CAMPFIRE_VIEW_EYE{175.0f, 5.0f, 515.0f};
+inline constexpr glm::vec3 CAMPFIRE_VIEW_FOCUS{160.0f, 1.7f, 498.0f};
+
+// The fire from a couple of units away, a little above its logs.
+inline constexpr glm::vec3 CAMPFIRE_CLOSE_EYE{161.6f, 1.9f, 499.6f};
+inline constexpr glm::vec3 CAMPFIRE_CLOSE_FOCUS{160.0f, 0.9f, 498.0f};
+
+// Builds the client with an SDL window of `width` x `height` (windowed, no vsync, no frame cap to speak
+// of) and asks for Game; the first update opens the state.
+inline void build_world_view(engine::App& app, uint32_t width, uint32_t height, const char* asset_dir) {
+  client::AppConfig config;
+  config.backend = client::WindowBackend::Sdl;
+  config.build_tag = "C146S62";
+  config.asset_dir = asset_dir;
+  config.options.fullscreen = false;
+  config.options.vsync = false;
+  config.options.frame_limit = 100000;
+  client::build_app(app, config);
+  auto* window = app.world().resource_mut<engine::Window>();
+  window->resolution.physical_width = width;
+  window->resolution.physical_height = height;
+  app.world().resource_mut<engine::StateRequest<client::AppState>>()->set(client::AppState::Game);
+}
+
+// Everything the island view waits for: no load pending, the sky box assembled (or switched off), the
+// props merged and every scene instance (campfire, chest) spawned.
+inline bool world_view_ready(engine::World& world) {
+  const auto* state = world.resource<engine::CurrentState<client::AppState>>();
+  const auto* server = world.resource<engine::AssetServer>();
+  const auto* props = world.resource<client::PropBake>();
+  const auto* sky = world.resource<client::SkyboxFaces>();
+  return state && state->value == client::AppState::Game && server && server->idle() && props &&
+         props->baked && sky && sky->done && !world.query<const engine::SceneInstance>().empty() &&
+         world.query<const engine::SceneInstance, engine::Without<engine::SceneInstanceReady>>().empty();
+}
+
+// Runs frames until the view is ready (then a few more, so that what was spawned last is drawn), or the
+// time is up. True when it got there.
+inline bool run_until_ready(engine::App& app, std::chrono::seconds budget) {
+  const auto deadline = std::chrono::steady_clock::now() + budget;
+  int settled = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    app.world().resource<engine::AssetServer>()->wait_for_workers();
+    app.update();
+    settled = world_view_ready(app.world()) ? settled + 1 : 0;
+    if (settled >= 5) return true;
+  }
+  return false;
+}
+
+// Puts the game camera at `eye`, looking at `focus` with +Y up; the next frame draws from there.
+inline void place_game_camera(engine::World& world, glm::vec3 eye, glm::vec3 focus) {
+  const auto camera = world.query<engine::Entity, engine::With<client::GameCamera>>().single();
+  if (!camera) return;
+  const auto [entity] = *camera;
+  if (auto* transform = world.get_mut<engine::Transform>(entity)) {
+    transform->translation = eye;
+    transform->rotation = glm::quatLookAtRH(glm::normalize(focus - eye), glm::vec3{0.0f, 1.0f, 0.0f});
+  }
+}
+
+}  // namespace gpu_test
