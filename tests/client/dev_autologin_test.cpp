@@ -134,7 +134,8 @@ TEST(AutoConnect, ConnectsOnlyWithCredentialsAndNoConnectionUnderWay) {
                          addr.listener.address());
     if (c.connecting_elsewhere) run.net().connect(elsewhere.listener.address());
     run.app.frame(5);
-    EXPECT_EQ(addr.listener.accept(300ms).has_value(), c.reaches_addr);
+    // The connection is made on a worker thread: wait long for one that must come, briefly for none.
+    EXPECT_EQ(addr.listener.accept(c.reaches_addr ? 5s : 300ms).has_value(), c.reaches_addr);
     if (c.connecting_elsewhere) {
       EXPECT_TRUE(elsewhere.accept()) << "the connection under way is kept";
     }

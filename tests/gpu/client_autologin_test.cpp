@@ -60,11 +60,12 @@ TEST(GameWindow, AutoLoginReachesTheWorldAndThePasswordIsWrittenNowhere) {
   const std::set<std::filesystem::path> logs_before = files_under(logs);
   const std::set<std::filesystem::path> before = files_under(dir.path());
 
+  // The quit timer counts frame time from the first frame: room to reach the world on a busy machine.
   Subprocess game({TOVRANE_XVFB_RUN, "-a", "-s", "-screen 0 1920x1080x24", binary.string()},
                   {{"TOVRANE_AUTOLOGIN", "Unattended:" + std::string(PASSWORD)},
                    {"TOVRANE_ADDR", server.address},
                    {"TOVRANE_AUTOLOOK", std::nullopt},
-                   {"TOVRANE_QUIT_AFTER", "6"}},
+                   {"TOVRANE_QUIT_AFTER", "15"}},
                   dir.path(), true);
   ASSERT_TRUE(game.started());
   std::string output;

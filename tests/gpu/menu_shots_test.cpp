@@ -55,6 +55,7 @@ Region region_of(const engine::LayoutBox& box, int inset) {
 }
 
 int bright_pixels(const gpu_test::Shot& shot, Region r) {
+  shot.clamp_region(r.x0, r.y0, r.x1, r.y1);
   int count = 0;
   for (int y = r.y0; y < r.y1; ++y)
     for (int x = r.x0; x < r.x1; ++x)
@@ -227,7 +228,9 @@ TEST_F(MenuShots, EachScreenShowsItsTitleButtonsAndFieldsOnTheBackground) {
       for (const auto& [entity, button] : app.world().query<engine::Entity, const ClassButton>()) {
         if (button.class_name != "Warrior") continue;
         ++selected;
-        const Region r = region_of(*box_of(entity), 6);
+        const auto box = box_of(entity);
+        ASSERT_TRUE(box) << "the Warrior button is not laid out";
+        const Region r = region_of(*box, 6);
         EXPECT_GT(shot.count_near(r.x0, r.y0, r.x1, r.y1, to_rgb(BUTTON_PRESSED), TOLERANCE), r.area() / 2);
       }
       EXPECT_EQ(selected, 1);

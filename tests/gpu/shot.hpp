@@ -3,6 +3,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -30,14 +31,22 @@ class Shot {
     const unsigned char* p = pixels_.get() + (static_cast<std::size_t>(y) * width_ + x) * 3;
     return {p[0], p[1], p[2]};
   }
-  // Pixels of [x0, x1) x [y0, y1) within `tolerance` of `color`.
+  // Pixels of [x0, x1) x [y0, y1) within `tolerance` of `color`; the part of the region outside the image
+  // counts nothing, so that a node laid out off screen fails its check instead of reading past the pixels.
   int count_near(int x0, int y0, int x1, int y1, Rgb color, int tolerance) const {
+    clamp_region(x0, y0, x1, y1);
     int count = 0;
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) count += distance(at(x, y), color) <= tolerance ? 1 : 0;
     return count;
   }
   int count_near(Rgb color, int tolerance) const { return count_near(0, 0, width_, height_, color, tolerance); }
+  void clamp_region(int& x0, int& y0, int& x1, int& y1) const {
+    x0 = std::clamp(x0, 0, width_);
+    x1 = std::clamp(x1, 0, width_);
+    y0 = std::clamp(y0, 0, height_);
+    y1 = std::clamp(y1, 0, height_);
+  }
 
  private:
   struct Free {
