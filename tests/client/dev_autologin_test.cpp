@@ -67,13 +67,7 @@ struct FakeServer {
   }
   void send(const shared::ServerMessage& message) { EXPECT_TRUE(peer->write_all(shared::encode(message))); }
   // What arrived by now: the client writes in the frame in which it sends, so a short wait is enough.
-  Sent received(std::chrono::milliseconds wait = 20ms) {
-    const auto bytes = peer->read_bytes(1 << 20, wait);
-    buffer.insert(buffer.end(), bytes.begin(), bytes.end());
-    auto batch = shared::decode_frames<shared::ClientMessage>(buffer);
-    EXPECT_FALSE(batch.error.has_value());
-    return std::move(batch.messages);
-  }
+  Sent received(std::chrono::milliseconds wait = 20ms) { return read_client_messages(*peer, buffer, wait); }
 
   LoopbackListener listener;
   std::optional<LoopbackPeer> peer;

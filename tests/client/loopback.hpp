@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "client/tcp_socket.hpp"
+#include "shared/messages.hpp"
+#include "shared/proto.hpp"
 
 namespace client {
 
@@ -67,6 +71,18 @@ class LoopbackPeer {
  private:
   TcpSocket socket_;
 };
+
+// The client's messages that arrived within `wait`, decoded from `pending`, which keeps a frame that the
+// wait cut off for the next call.
+inline std::vector<shared::ClientMessage> read_client_messages(const LoopbackPeer& peer,
+                                                               std::vector<uint8_t>& pending,
+                                                               std::chrono::milliseconds wait) {
+  const auto bytes = peer.read_bytes(1 << 20, wait);
+  pending.insert(pending.end(), bytes.begin(), bytes.end());
+  auto batch = shared::decode_frames<shared::ClientMessage>(pending);
+  EXPECT_FALSE(batch.error.has_value());
+  return std::move(batch.messages);
+}
 
 class LoopbackListener {
  public:

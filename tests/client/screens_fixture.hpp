@@ -212,11 +212,7 @@ struct Peer {
 
   // Every message that arrived within a short wait.
   std::vector<shared::ClientMessage> received() {
-    auto bytes = peer->read_bytes(1 << 20, std::chrono::milliseconds(150));
-    buffer.insert(buffer.end(), bytes.begin(), bytes.end());
-    auto batch = shared::decode_frames<shared::ClientMessage>(buffer);
-    EXPECT_FALSE(batch.error.has_value());
-    return std::move(batch.messages);
+    return read_client_messages(*peer, buffer, std::chrono::milliseconds(150));
   }
 
   LoopbackListener listener;

@@ -5,7 +5,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -15,19 +14,18 @@
 #include <vector>
 
 #include "client/app_state.hpp"
-#include "client/assembly.hpp"
 #include "client/state.hpp"
 #include "client/ui/screens/create.hpp"
 #include "client/ui/widgets.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/state.hpp"
 #include "engine/assets/asset_server.hpp"
-#include "engine/ecs/messages.hpp"
-#include "engine/render/screenshot.hpp"
 #include "engine/ui/layout_box.hpp"
 #include "engine/ui/look.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/window/window.hpp"
+#include "tests/gpu/capture.hpp"
+#include "tests/gpu/client_window.hpp"
 #include "tests/gpu/shot.hpp"
 
 namespace client {
@@ -82,16 +80,7 @@ const Screen SCREENS[] = {
 class MenuShots : public ::testing::Test {
  protected:
   void SetUp() override {
-    AppConfig config;
-    config.backend = WindowBackend::Sdl;
-    config.build_tag = "C146S62";
-    config.asset_dir = TOVRANE_ASSET_DIR;
-    config.options.vsync = false;
-    config.options.frame_limit = 1000;
-    build_app(app, config);
-    engine::Window& window = *app.world().resource_mut<engine::Window>();
-    window.resolution.physical_width = WIDTH;
-    window.resolution.physical_height = HEIGHT;
+    gpu_test::build_client_window(app, WIDTH, HEIGHT, TOVRANE_ASSET_DIR);
     // The X pointer starts in the middle of the screen, over the window's buttons: away with it, so that
     // every button shows its idle colour.
     SDL_WarpMouseGlobal(0, 0);
@@ -120,16 +109,6 @@ class MenuShots : public ::testing::Test {
     }
   }
   AppState state() { return app.world().resource<engine::CurrentState<AppState>>()->value; }
-  bool capture(const std::filesystem::path& path) {
-    app.world().resource_mut<engine::Messages<engine::ScreenshotRequest>>()->emit({path.string()});
-    app.update();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (app.world().resource<engine::ScreenshotsInFlight>()->pending() > 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-      app.update();
-    }
-    return std::filesystem::exists(path);
-  }
   std::optional<engine::LayoutBox> box_of(engine::Entity entity) {
     const auto* box = app.world().get<engine::LayoutBox>(entity);
     if (!box || !box->displayed || box->size.x <= 0.0f || box->size.y <= 0.0f) return std::nullopt;
@@ -205,7 +184,7 @@ TEST_F(MenuShots, EachScreenShowsItsTitleButtonsAndFieldsOnTheBackground) {
 
     const std::filesystem::path path = dir / screen.file;
     std::filesystem::remove(path);
-    ASSERT_TRUE(capture(path));
+    ASSERT_TRUE(gpu_test::capture(app, path));
     std::fprintf(stderr, "menu shot: %s\n", path.c_str());
     const gpu_test::Shot shot(path);
     ASSERT_TRUE(shot.loaded());

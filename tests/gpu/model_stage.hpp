@@ -1,6 +1,6 @@
 #pragma once
 // A small lit stage in a real window for pictures of generated models: models spawned from the asset
-// folder, their bounds taken from the meshes the scenes spawned, and screenshots waited for.
+// folder and their bounds taken from the meshes the scenes spawned.
 
 #include <glm/ext/quaternion_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/anim/animation_plugin.hpp"
@@ -18,12 +17,10 @@
 #include "engine/assets/asset_plugin.hpp"
 #include "engine/assets/asset_server.hpp"
 #include "engine/ecs/hierarchy.hpp"
-#include "engine/ecs/messages.hpp"
 #include "engine/input/input_plugin.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/render_plugin.hpp"
-#include "engine/render/screenshot.hpp"
 #include "engine/scene/aabb.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_plugin.hpp"
@@ -31,6 +28,7 @@
 #include "engine/transform/transform_plugin.hpp"
 #include "engine/window/sdl_window_plugin.hpp"
 #include "engine/window/window.hpp"
+#include "tests/gpu/capture.hpp"
 #include "tests/gpu/shot.hpp"
 
 namespace gpu_test {
@@ -123,20 +121,6 @@ inline std::optional<engine::Aabb> model_bounds(const engine::World& world, engi
     }
   }
   return bounds;
-}
-
-// Asks for a screenshot of the next presented frame and waits until the file has been written; false when
-// it never appeared.
-inline bool capture(engine::App& app, const std::filesystem::path& path) {
-  std::filesystem::remove(path);
-  app.world().resource_mut<engine::Messages<engine::ScreenshotRequest>>()->emit({path.string()});
-  app.update();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (app.world().resource<engine::ScreenshotsInFlight>()->pending() > 0 &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return std::filesystem::exists(path);
 }
 
 }  // namespace gpu_test

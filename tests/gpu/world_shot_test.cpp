@@ -11,8 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/ecs/messages.hpp"
-#include "engine/render/screenshot.hpp"
+#include "tests/gpu/capture.hpp"
 #include "tests/gpu/shot.hpp"
 #include "tests/gpu/world_view.hpp"
 
@@ -85,16 +84,9 @@ class WorldShot : public ::testing::Test {
     const auto dir = std::filesystem::absolute("world_shots");
     std::filesystem::create_directories(dir);
     const auto path = dir / (name + ".png");
-    std::filesystem::remove(path);
     gpu_test::place_game_camera(app_->world(), eye, focus);
     app_->update();  // one frame at the new pose, so that nothing of the last one is still shown
-    app_->world().resource_mut<engine::Messages<engine::ScreenshotRequest>>()->emit({path.string()});
-    app_->update();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (app_->world().resource<engine::ScreenshotsInFlight>()->pending() > 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-      app_->update();
-    }
+    gpu_test::capture(*app_, path);
     std::fprintf(stderr, "world shot: %s\n", path.c_str());
     return path;
   }

@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "client/app_state.hpp"
-#include "client/assembly.hpp"
 #include "client/world/camera.hpp"
 #include "client/world/props.hpp"
 #include "client/world/skybox.hpp"
@@ -19,7 +18,7 @@
 #include "engine/assets/asset_server.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/transform/transform.hpp"
-#include "engine/window/window.hpp"
+#include "tests/gpu/client_window.hpp"
 
 namespace gpu_test {
 
@@ -33,20 +32,9 @@ inline constexpr glm::vec3 CAMPFIRE_VIEW_FOCUS{160.0f, 1.7f, 498.0f};
 inline constexpr glm::vec3 CAMPFIRE_CLOSE_EYE{161.6f, 1.9f, 499.6f};
 inline constexpr glm::vec3 CAMPFIRE_CLOSE_FOCUS{160.0f, 0.9f, 498.0f};
 
-// Builds the client with an SDL window of `width` x `height` (windowed, no vsync, no frame cap to speak
-// of) and asks for Game; the first update opens the state.
+// The client on a window of `width` x `height`, asked for Game; the first update opens the state.
 inline void build_world_view(engine::App& app, uint32_t width, uint32_t height, const char* asset_dir) {
-  client::AppConfig config;
-  config.backend = client::WindowBackend::Sdl;
-  config.build_tag = "C146S62";
-  config.asset_dir = asset_dir;
-  config.options.fullscreen = false;
-  config.options.vsync = false;
-  config.options.frame_limit = 100000;
-  client::build_app(app, config);
-  auto* window = app.world().resource_mut<engine::Window>();
-  window->resolution.physical_width = width;
-  window->resolution.physical_height = height;
+  build_client_window(app, width, height, asset_dir);
   app.world().resource_mut<engine::StateRequest<client::AppState>>()->set(client::AppState::Game);
 }
 
