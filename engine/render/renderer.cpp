@@ -299,18 +299,21 @@ void Renderer::render_shadow(World& world, const RenderFrame& frame, Diagnostics
   const auto* meshes = world.resource<AssetStore<Mesh>>();
   // Only casters inside the light's box can reach the map; on a software GPU every vertex sent costs.
   const Frustum light_box = Frustum::from_view_projection(std::get<0>(*shadow_));
+  const GLint plain_model = shadow_program_.location("u_model");
+  const GLint skinned_model = skinned_shadow_program_.location("u_model");
   GpuProgram* bound = nullptr;
   for (const DrawItem& item : frame.draws) {
     if (!item.casts_shadows || item.blended) continue;
     if (item.bounds && !light_box.intersects(*item.bounds, item.model)) continue;
     const GpuMesh* mesh = meshes_.get(meshes, item.mesh);
     if (!mesh) continue;
-    GpuProgram& program = item.joint_count > 0 ? skinned_shadow_program_ : shadow_program_;
+    const bool skinned = item.joint_count > 0;
+    GpuProgram& program = skinned ? skinned_shadow_program_ : shadow_program_;
     if (&program != bound) {
       glUseProgram(program.get());
       bound = &program;
     }
-    glUniformMatrix4fv(program.location("u_model"), 1, GL_FALSE, glm::value_ptr(item.model));
+    glUniformMatrix4fv(skinned ? skinned_model : plain_model, 1, GL_FALSE, glm::value_ptr(item.model));
     draw_mesh(*mesh, item, frame);
   }
   glBindVertexArray(0);
