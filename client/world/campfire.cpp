@@ -23,15 +23,6 @@ float fire_ground() {
   return shared::ground_height(CAMPFIRE_X, CAMPFIRE_Z);
 }
 
-engine::StandardMaterial ember_material() {
-  engine::StandardMaterial material;
-  material.base_color = engine::linear_from_srgb(ember_colour(0.0f));
-  material.emissive = {4.0f, 1.2f, 0.15f};
-  material.alpha_mode = engine::AlphaMode::Blend;
-  material.unlit = true;
-  return material;
-}
-
 engine::Transform at(glm::vec3 translation) {
   return engine::from_translation(translation);
 }
@@ -90,6 +81,16 @@ engine::Transform ember_transform(const Ember& ember, float seconds, float groun
                            CAMPFIRE_Z + std::cos(1.3f * ember.offset + 1.7f * seconds) * 0.08f * ember.phase};
   transform.scale = glm::vec3(1.0f - 0.7f * ember.phase);
   return transform;
+}
+
+engine::StandardMaterial ember_material() {
+  engine::StandardMaterial material;
+  // The first frame fades it to its phase's colour; until then it glows in the fire's deeper orange.
+  material.base_color = engine::linear_from_srgb(EMBER_SPAWN_COLOUR);
+  material.emissive = {4.0f, 1.2f, 0.15f};
+  material.alpha_mode = engine::AlphaMode::Blend;
+  material.unlit = true;
+  return material;
 }
 
 glm::vec4 ember_colour(float phase) {

@@ -21,6 +21,8 @@ namespace client {
 inline constexpr float CAMPFIRE_X = 160.0f;
 inline constexpr float CAMPFIRE_Z = 498.0f;
 inline constexpr float FIRE_LIGHT_INTENSITY = 28000.0f;
+// sRGB with alpha of a freshly spawned ember, before its first frame.
+inline constexpr glm::vec4 EMBER_SPAWN_COLOUR{1.0f, 0.5f, 0.1f, 0.9f};
 
 // The flames' material: no data of its own, everything is in the shader.
 struct FireMaterial {
@@ -43,6 +45,8 @@ float fire_flicker(float seconds);
 // One frame of an ember's rise; one rise takes 2.5 s and the phase wraps below 1.
 float ember_phase_after(float phase, float delta_seconds);
 engine::Transform ember_transform(const Ember& ember, float seconds, float ground);
+// Each ember's own material as spawned: blended, unlit, glowing.
+engine::StandardMaterial ember_material();
 // sRGB with alpha: from orange-yellow, opaque-ish, to red and transparent at the top.
 glm::vec4 ember_colour(float phase);
 

@@ -39,6 +39,12 @@ TEST(Campfire, EmbersRiseWrapAndFade) {
   EXPECT_NEAR(top.scale.x, 0.3f, 1e-6f);
 
   EXPECT_EQ(ember_colour(0.0f), glm::vec4(1.0f, 0.8f, 0.1f, 0.9f));
+  EXPECT_EQ(EMBER_SPAWN_COLOUR, glm::vec4(1.0f, 0.5f, 0.1f, 0.9f));
+  // Spawned deeper orange than the first frame's colour, which the fade then takes over.
+  const engine::StandardMaterial spawned = ember_material();
+  EXPECT_EQ(spawned.base_color, engine::linear_from_srgb(EMBER_SPAWN_COLOUR));
+  EXPECT_EQ(spawned.alpha_mode, engine::AlphaMode::Blend);
+  EXPECT_TRUE(spawned.unlit);
   EXPECT_NEAR(ember_colour(0.99f).a, 0.009f, 1e-6f);
 }
 
