@@ -50,9 +50,9 @@ std::optional<shared::Colour> parse_colour(std::string_view value) {
   return shared::Colour{numbers[0], numbers[1], numbers[2]};
 }
 
-std::optional<float> seconds_from_env(const char* name) {
+std::optional<float> number_from_env(const char* name) {
   const auto text = env_text(name);
-  return text ? parse_decimal(*text) : std::nullopt;
+  return text ? parse_finite_decimal(*text) : std::nullopt;
 }
 
 }  // namespace
@@ -105,6 +105,12 @@ std::optional<float> parse_decimal(std::string_view value) {
   return number;
 }
 
+std::optional<float> parse_finite_decimal(std::string_view value) {
+  const auto number = parse_decimal(value);
+  if (!number || !std::isfinite(*number)) return std::nullopt;
+  return number;
+}
+
 bool timer_due(float after, TimerState& state, float delta_seconds) {
   if (after <= 0.0f || state.fired) return false;
   state.accumulated += delta_seconds;
@@ -141,9 +147,9 @@ void DevPlugin::build(engine::App& app) {
   if (!app.has_plugin<engine::DiagnosticsPlugin>()) app.add_plugin(engine::DiagnosticsPlugin{});
   if (!app.has_plugin<engine::FrameTimeDiagnosticsPlugin>()) app.add_plugin(engine::FrameTimeDiagnosticsPlugin{});
 
-  app.insert_resource(QuitAfter{seconds_from_env("TOVRANE_QUIT_AFTER").value_or(0.0f)});
-  app.insert_resource(ShotAfter{seconds_from_env("TOVRANE_SCREENSHOT").value_or(0.0f)});
-  if (const auto zoom = seconds_from_env("TOVRANE_ZOOM"); zoom && std::isfinite(*zoom)) {
+  app.insert_resource(QuitAfter{number_from_env("TOVRANE_QUIT_AFTER").value_or(0.0f)});
+  app.insert_resource(ShotAfter{number_from_env("TOVRANE_SCREENSHOT").value_or(0.0f)});
+  if (const auto zoom = number_from_env("TOVRANE_ZOOM")) {
     app.insert_resource(CameraZoom{std::min(ZOOM_MAX, std::max(ZOOM_MIN, *zoom))});
   }
 

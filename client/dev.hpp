@@ -56,6 +56,9 @@ std::optional<AutoLoginCredentials> parse_autologin(std::string_view value);
 shared::CharLook parse_autolook(std::string_view value);
 // The whole value as a decimal number, untrimmed; none when it does not read as one.
 std::optional<float> parse_decimal(std::string_view value);
+// A developer number: as `parse_decimal`, but infinities and NaN count as absent too, since no timer, pose or
+// camera setting means anything with them.
+std::optional<float> parse_finite_decimal(std::string_view value);
 
 struct DevPlugin final : engine::Plugin {
   void build(engine::App& app) override;

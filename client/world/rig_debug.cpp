@@ -11,7 +11,7 @@ RigDebug rig_debug_from_env() {
   if (!switch_value) return debug;
   debug.enabled = true;
   debug.frozen = switch_value->find("freeze") != std::string::npos;
-  if (const auto pose = env_text("TOVRANE_POSE_T")) debug.pose_t = parse_decimal(*pose).value_or(0.0f);
+  if (const auto pose = env_text("TOVRANE_POSE_T")) debug.pose_t = parse_finite_decimal(*pose).value_or(0.0f);
   return debug;
 }
 

@@ -3,11 +3,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "client/dev_timing.hpp"
+#include "client/world/rig_debug.hpp"
 #include "engine/log/layer.hpp"
 #include "engine/app/app.hpp"
 
@@ -60,6 +62,49 @@ TEST(DevSwitches, SecondsReadOnlyAsAWholeDecimalNumber) {
   EXPECT_FALSE(parse_decimal("").has_value());
   EXPECT_FALSE(parse_decimal("abc").has_value());
   EXPECT_FALSE(parse_decimal("+-1").has_value());
+}
+
+// Sets a variable for one scope and puts back what was there.
+class EnvValue {
+ public:
+  EnvValue(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value, 1);
+  }
+  ~EnvValue() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  EnvValue(const EnvValue&) = delete;
+  EnvValue& operator=(const EnvValue&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// A timer or pose that is not a finite number counts as not set: "nan" must not quit or shoot at once.
+TEST(DevSwitches, NonFiniteNumbersCountAsAbsent) {
+  struct Case {
+    const char* value;
+    float expected;
+  };
+  const Case cases[] = {{"nan", 0.0f}, {"inf", 0.0f}, {"-inf", 0.0f}, {"1e999", 0.0f}, {"2.5", 2.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const EnvValue quit("TOVRANE_QUIT_AFTER", c.value);
+    const EnvValue shot("TOVRANE_SCREENSHOT", c.value);
+    const EnvValue rig("TOVRANE_RIGDBG", "1");
+    const EnvValue pose("TOVRANE_POSE_T", c.value);
+    engine::App app;
+    app.add_plugin(DevPlugin{});
+    EXPECT_EQ(app.world().resource<QuitAfter>()->seconds, c.expected);
+    EXPECT_EQ(app.world().resource<ShotAfter>()->seconds, c.expected);
+    EXPECT_EQ(rig_debug_from_env().pose_t, c.expected);
+  }
 }
 
 TEST(DevTimers, FireOnceInTheFrameWhoseTotalReachesTheirTime) {
