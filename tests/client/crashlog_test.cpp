@@ -1,6 +1,5 @@
 #include "client/crashlog.hpp"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -62,7 +61,7 @@ TEST(CrashLogInit, KeepsTheNewFileAndTheNewest24Others) {
     std::ofstream(logs / name) << "mine";
   std::ofstream(logs / "tovranegame_.log") << "counts";  // sorts first, so it goes
 
-  // A stamp that sorts before every old file: only F3's rule keeps it.
+  // A stamp that sorts before every old file: only the rule that the new file is never pruned keeps it.
   const auto path = init_in(root.path(), "2000-01-01_00-00-00");
   ASSERT_TRUE(path.has_value());
   EXPECT_EQ(*path, logs / "tovranegame_2000-01-01_00-00-00.log");
@@ -87,14 +86,13 @@ TEST(CrashLogInit, SecondStartInTheSameSecondGetsItsOwnFile) {
   EXPECT_EQ(read_file(*second), "second run\n");
 }
 
-TEST(CrashLogInit, ReadOnlyFirstRootFallsBackToTheNext) {
+TEST(CrashLogInit, UnusableFirstRootFallsBackToTheNext) {
   const TempDir temp;
+  // A plain file where the folder should be: no "logs" can be made in it, whatever rights the test has.
   const fs::path exe = temp.path() / "exe";
   const fs::path work = temp.path() / "work";
-  fs::create_directories(exe);
+  std::ofstream(exe) << "not a folder";
   fs::create_directories(work);
-  fs::permissions(exe, fs::perms::owner_read | fs::perms::owner_exec);
-  if (::access(exe.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that write to read-only folders";
   const std::vector<fs::path> roots{exe, work};
   const auto path = init(roots, GAME_LOG_PREFIX, "2026-03-07_18-05-09");
   ASSERT_TRUE(path.has_value());
