@@ -1,8 +1,15 @@
 #include "client/ui/screens/menu_actions.hpp"
 
 #include "client/ui/widgets.hpp"
+#include "engine/ui/stacking.hpp"
 
 namespace client {
+
+namespace {
+
+constexpr int32_t NOTICE_Z = 1;
+
+}  // namespace
 
 std::vector<MenuAction> actions(const MenuPresses& presses) {
   std::vector<MenuAction> pressed;
@@ -13,7 +20,10 @@ std::vector<MenuAction> actions(const MenuPresses& presses) {
 }
 
 void spawn_notice(engine::Deferred& commands, engine::Entity parent) {
-  commands.insert(spawn_text(commands, parent, {}, 16.0f, NOTICE_COLOUR), NoticeText{});
+  // Above the screen's own overlays: a refusal shown while the password dialog is open must not sit under its
+  // veil.
+  commands.insert(spawn_text(commands, parent, {}, 16.0f, NOTICE_COLOUR), NoticeText{},
+                  engine::GlobalZIndex{NOTICE_Z});
 }
 
 void update_notice(engine::Resource<const Session> session,
