@@ -1,5 +1,8 @@
 #include "client/ui/widgets.hpp"
 
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include "engine/ui/image.hpp"
@@ -176,39 +179,53 @@ void close_pw_overlay(engine::Resource<HudFlags> flags) {
 
 void text_field_system(TextFieldQuery fields, TextFieldLabelQuery labels,
                        engine::Query<const engine::Children> children, engine::Resource<TextFocus> focus,
-                       engine::Receive<engine::KeyEvent> keys,
+                       engine::Receive<engine::KeyEvent> keys, engine::Receive<engine::MouseButtonEvent> buttons,
                        engine::Resource<const engine::InputState<engine::MouseButton>> mouse) {
-  bool any_pressed = false;
+  std::optional<engine::Entity> pressed_field;
   for (const auto& [entity, field, pointer, border] : fields) {
-    if (pointer == engine::PointerState::Pressed) {
-      focus->field = entity;
-      any_pressed = true;
+    if (pointer == engine::PointerState::Pressed) pressed_field = entity;
+  }
+  const bool clears = mouse->just_pressed(engine::MouseButton::Left) && !pressed_field;
+
+  // Keys typed before this frame's click belong to the field that had focus while they were typed; only the
+  // rest follow the click. Without a press event this frame (a button held down) the click comes first.
+  std::uint64_t click_order = 0;
+  for (const engine::MouseButtonEvent& event : buttons.read()) {
+    if (event.button == engine::MouseButton::Left && event.state == engine::ButtonState::Pressed) {
+      click_order = event.order;
+      break;
     }
   }
-  bool cleared = false;
-  if (mouse->just_pressed(engine::MouseButton::Left) && !any_pressed) {
-    focus->field.reset();
-    cleared = true;
-  }
-
-  // Keys that arrive while nothing is focused are read and dropped, so they never land in a field later.
-  const auto events = keys.read();
-  if (!cleared && focus->field) {
-    if (auto item = fields.get(*focus->field)) {
-      engine::Mut<TextField>& field = std::get<1>(*item);
-      for (const engine::KeyEvent& event : events) {
-        if (event.state != engine::ButtonState::Pressed) continue;
-        if (event.logical_key.is(engine::NamedKey::Backspace)) {
-          if (!field.read().value.empty()) erase_last_character(*field);
-        } else if (const std::string* text = event.logical_key.character_text()) {
-          type_into(*field, *text);
-        } else if (event.logical_key.is(engine::NamedKey::Space) &&
-                   field.read().kind != TextFieldKind::Address) {
-          type_into(*field, " ");
-        }
+  const auto type_keys = [&](std::span<const engine::KeyEvent> events) {
+    if (!focus->field) return;
+    auto item = fields.get(*focus->field);
+    if (!item) return;
+    engine::Mut<TextField>& field = std::get<1>(*item);
+    for (const engine::KeyEvent& event : events) {
+      if (event.state != engine::ButtonState::Pressed) continue;
+      if (event.logical_key.is(engine::NamedKey::Backspace)) {
+        if (!field.read().value.empty()) erase_last_character(*field);
+      } else if (const std::string* text = event.logical_key.character_text()) {
+        type_into(*field, *text);
+      } else if (event.logical_key.is(engine::NamedKey::Space) && field.read().kind != TextFieldKind::Address) {
+        type_into(*field, " ");
       }
     }
+  };
+
+  // Keys that arrive while nothing is focused are read and dropped, so they never land in a field later.
+  const std::span<const engine::KeyEvent> events = keys.read();
+  std::size_t before_click = 0;
+  if (click_order != 0) {
+    while (before_click < events.size() && events[before_click].order < click_order) ++before_click;
   }
+  type_keys(events.first(before_click));
+  if (pressed_field) {
+    focus->field = pressed_field;
+  } else if (clears) {
+    focus->field.reset();
+  }
+  if (!clears) type_keys(events.subspan(before_click));
 
   for (const auto& [entity, field, pointer, border] : fields) {
     const bool focused = focus->field == entity;

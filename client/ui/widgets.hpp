@@ -111,7 +111,7 @@ using TextFieldLabelQuery = engine::Query<engine::UiText, engine::With<TextField
 
 void text_field_system(TextFieldQuery fields, TextFieldLabelQuery labels,
                        engine::Query<const engine::Children> children, engine::Resource<TextFocus> focus,
-                       engine::Receive<engine::KeyEvent> keys,
+                       engine::Receive<engine::KeyEvent> keys, engine::Receive<engine::MouseButtonEvent> buttons,
                        engine::Resource<const engine::InputState<engine::MouseButton>> mouse);
 
 void button_hover_system(engine::Query<const engine::PointerState, engine::BackgroundColor,

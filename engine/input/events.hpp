@@ -2,6 +2,7 @@
 
 #include <glm/vec2.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -47,6 +48,8 @@ struct KeyEvent {
   std::optional<std::string> text;
   // Sent by the system while a key is held; a repeat is also a press.
   bool repeat = false;
+  // Place among all key and button events of the run (`InputOrder`); 0 until a backend emits it.
+  std::uint64_t order = 0;
 
   bool operator==(const KeyEvent&) const = default;
 };
@@ -54,6 +57,8 @@ struct KeyEvent {
 struct MouseButtonEvent {
   MouseButton button = MouseButton::Left;
   ButtonState state = ButtonState::Pressed;
+  // Place among all key and button events of the run, as for `KeyEvent`.
+  std::uint64_t order = 0;
 
   bool operator==(const MouseButtonEvent&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "engine/input/input_plugin.hpp"
 
+#include "engine/input/emit_input.hpp"
 #include "engine/input/events.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/input/input_systems.hpp"
@@ -7,6 +8,7 @@
 namespace engine {
 
 void add_input_messages(App& app) {
+  app.init_resource<InputOrder>();
   app.add_message<KeyEvent>()
       .add_message<MouseButtonEvent>()
       .add_message<WheelEvent>()

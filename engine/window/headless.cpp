@@ -3,7 +3,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/ecs/messages.hpp"
+#include "engine/input/emit_input.hpp"
 #include "engine/input/events.hpp"
 #include "engine/window/input_script.hpp"
 #include "engine/window/window.hpp"
@@ -11,11 +11,6 @@
 namespace engine {
 
 namespace {
-
-template <class T>
-void emit(World& world, T event) {
-  if (auto* stream = world.resource_mut<Messages<T>>()) stream->emit(std::move(event));
-}
 
 void set_cursor(World& world, std::optional<glm::vec2> physical) {
   if (auto* window = world.resource_mut<Window>()) window->physical_cursor_position = physical;
@@ -35,7 +30,7 @@ void headless_window_system(World& world) {
           } else if constexpr (std::is_same_v<Item, InputScript::CursorLeave>) {
             set_cursor(world, std::nullopt);
           } else {
-            emit(world, std::move(item));
+            emit_input(world, std::move(item));
           }
         },
         std::move(happening));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/app/exit_request.hpp"
+#include "engine/input/emit_input.hpp"
 #include "engine/input/input_plugin.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/window/gl_surface.hpp"
@@ -21,18 +22,13 @@ struct SdlBackend {
   std::shared_ptr<SdlWindow> window;
 };
 
-template <class T>
-void emit_to(World& world, T message) {
-  if (auto* messages = world.resource_mut<Messages<T>>()) messages->emit(std::move(message));
-}
-
 // A window that loses the keyboard never hears the releases: let go of what is held.
 void release_held_keys(World& world) {
   const auto* keys = world.resource<InputState<KeyCode>>();
   if (!keys) return;
   for (std::size_t index = 1; index <= static_cast<std::size_t>(KeyCode::ContextMenu); ++index) {
     const auto code = static_cast<KeyCode>(index);
-    if (keys->pressed(code)) emit_to(world, key_release(code));
+    if (keys->pressed(code)) emit_input(world, key_release(code));
   }
 }
 
@@ -53,7 +49,7 @@ void sdl_event_system(World& world) {
           using Item = std::decay_t<decltype(item)>;
           if constexpr (std::is_same_v<Item, KeyEvent> || std::is_same_v<Item, MouseButtonEvent> ||
                         std::is_same_v<Item, WheelEvent> || std::is_same_v<Item, MotionEvent>) {
-            emit_to(world, std::move(item));
+            emit_input(world, std::move(item));
           } else if constexpr (std::is_same_v<Item, SdlCursorMoved>) {
             const glm::vec2 physical = window.to_physical(item.window_position);
             if (world.resource<Window>()->physical_cursor_position != physical) {

@@ -1,6 +1,7 @@
 // The menu screens through their real systems on a headless app: layouts, the server choice's address rules,
 // login, the character list, character creation, settings, account management and the password dialog.
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include "engine/app/exit_request.hpp"
 #include "engine/log/field.hpp"
 #include "engine/log/layer.hpp"
+#include "engine/ui/layout.hpp"
 #include "engine/ui/node.hpp"
 #include "screens_fixture.hpp"
 
@@ -241,6 +243,44 @@ struct LoginScreen : Screen {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 };
+
+// Quick typing: the last letters and a click on something else arrive in the same frame. Every letter stays
+// in the field that had focus when it was typed; letters after the click go to the newly focused field.
+TEST_F(LoginScreen, TypingThenAClickInOneFrameKeepsEveryCharacter) {
+  struct Case {
+    const char* clicked;  // a field's placeholder, or a button's caption
+    bool is_field;
+    const char* typed_after;  // after a click on a button, nothing is focused: dropped
+    const char* account;
+    const char* password;
+  };
+  const Case cases[] = {
+      {"password", true, "", "Kara Vel", ""},
+      {"password", true, "x", "Kara Vel", "x"},
+      {"Remember Name", false, "", "Kara Vel", ""},
+      {"Remember Name", false, "x", "Kara Vel", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clicked);
+    app.enter(AppState::Intro);  // a fresh login screen with empty fields
+    app.enter(AppState::Login);
+    fill("account name", "Kara V");
+    const engine::Entity target = c.is_field ? field_with(c.clicked) : app.interactive(*app.text_node(c.clicked));
+    const auto* box = app.world().get<engine::LayoutBox>(target);
+    ASSERT_NE(box, nullptr);
+    for (const char letter : std::string_view("el")) {
+      app.script().press(engine::KeyCode::Unidentified, std::string(1, letter));
+    }
+    app.script().cursor_to(box->position + box->size * 0.5f).press(engine::MouseButton::Left);
+    for (const char letter : std::string_view(c.typed_after)) {
+      app.script().press(engine::KeyCode::Unidentified, std::string(1, letter));
+    }
+    app.script().next_frame().release(engine::MouseButton::Left);
+    app.frame(2);
+    EXPECT_EQ(app.world().get<TextField>(field_with("account name"))->value, c.account);
+    EXPECT_EQ(app.world().get<TextField>(field_with("password"))->value, c.password);
+  }
+}
 
 TEST_F(LoginScreen, LoginSendsTheTypedNameAndPasswordAndStoresTheName) {
   fill("account name", "ann");
@@ -465,6 +505,17 @@ TEST_F(CharactersScreen, PasswordDialogSendsBothFieldsAndClosesWithTheScreen) {
   EXPECT_EQ(dialog_buttons.count(), 2u);
   for (const auto& [button, action] : dialog_buttons)
     EXPECT_TRUE(app.world().has<BlocksClicks>(button)) << static_cast<int>(action);
+  // A refusal shows in the notice line, which must draw above the dialog's veil.
+  session().notice = "Wrong password.";
+  app.frame(2);
+  const auto& order = app.get<engine::UiStack>().order;
+  const auto at = [&](auto query) {
+    const auto found = std::find(order.begin(), order.end(), std::get<0>(*query.begin()));
+    EXPECT_NE(found, order.end());
+    return found - order.begin();
+  };
+  EXPECT_GT(at(app.world().query<engine::Entity, engine::With<NoticeText>>()),
+            at(app.world().query<engine::Entity, engine::With<PwChangeRoot>>()));
   fill("current password", "old");
   fill("new password", "new");
   app.click_text("Submit");
