@@ -3,7 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <numbers>
 
 #include "client/world/entities.hpp"
 #include "shared/map.hpp"
@@ -12,13 +15,14 @@ namespace client {
 namespace {
 
 constexpr int ARC_SEGMENTS = 24;
-constexpr float ARC_SPAN = 2.0943952f;
-constexpr float ARC_HALF_SPAN = 1.0471976f;
-constexpr float ARC_INNER = 0.70000005f;
+constexpr float ARC_SPAN = 2.0f * std::numbers::pi_v<float> / 3.0f;
+constexpr float ARC_HALF_SPAN = std::numbers::pi_v<float> / 3.0f;
+// One float step above 0.7: the arc's inner edge sits just outside the 0.7 circle.
+constexpr float ARC_INNER = std::bit_cast<float>(std::bit_cast<std::uint32_t>(0.7f) + 1);
 constexpr float ARC_OUTER = 1.6f;
 constexpr float SWING_HEIGHT = 0.9f;
 constexpr float SWING_ALPHA = 0.55f;
-constexpr float DEGREES = 0.017453292f;
+constexpr float DEGREES = std::numbers::pi_v<float> / 180.0f;
 constexpr glm::vec3 SWING_SRGB{1.0f, 0.95f, 0.6f};
 
 float swing_progress(float life) {

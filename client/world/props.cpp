@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <numbers>
 #include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -16,7 +17,7 @@
 namespace client {
 namespace {
 
-constexpr float QUARTER_TURN = 1.5707964f;
+constexpr float QUARTER_TURN = std::numbers::pi_v<float> / 2.0f;
 
 struct Walk {
   const engine::Gltf& model;

@@ -1,7 +1,10 @@
 #include "client/world/target_ring.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <numbers>
 
 #include "client/app_state.hpp"
 #include "engine/render/light.hpp"
@@ -13,8 +16,9 @@ namespace {
 using shared::TargetType;
 
 constexpr int RING_SEGMENTS = 48;
-constexpr float FULL_TURN = 6.2831855f;
-constexpr float INNER_RADIUS = 0.90999997f;
+constexpr float FULL_TURN = 2.0f * std::numbers::pi_v<float>;
+// One float step below 0.91: the disc stays just inside the 0.91 circle.
+constexpr float INNER_RADIUS = std::bit_cast<float>(std::bit_cast<std::uint32_t>(0.91f) - 1);
 constexpr float OUTER_RADIUS = 1.05f;
 
 float ring_angle(int k) {

@@ -15,14 +15,14 @@ namespace {
 
 using shared::TileKind;
 
-constexpr float THIRD = 0.33333334f;
-constexpr float TWO_THIRDS = 0.6666667f;
+constexpr float THIRD = 1.0f / 3.0f;
+constexpr float TWO_THIRDS = 2.0f / 3.0f;
 constexpr float RAIL_HEIGHT = 0.52f;
 constexpr float RAIL_THICKNESS = 0.1f;
 constexpr float RAIL_HALF_WIDTH = 0.035f;
 constexpr float POST_HALF_WIDTH = 0.04f;
 constexpr float WATER_LINE = 0.02f;
-constexpr float WATER_UV_SCALE = 0.14285715f;
+constexpr float WATER_UV_SCALE = 1.0f / 7.0f;
 constexpr int32_t SEA_MARGIN = 12;
 constexpr float SEA_FLOOR_HEIGHT = -0.85f;
 
