@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -227,10 +228,18 @@ TEST_F(JoinServer, ConnectedMovesOnToLoginAndAFailureIsShownAsConnectionFailed) 
 
 TEST_F(JoinServer, BackWhileConnectingAbortsTheAttempt) {
   LoopbackListener listener;
+  // The attempt must still be under way when Back is clicked, however quickly the loopback answers.
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  app.get<NetClient>().hooks.resolve = [released](const std::string& address) {
+    released.wait();
+    return resolve_address(address);
+  };
   connect_to(app.get<NetClient>(), app.get<Session>(), listener.address());
   app.click_text("Back");
   EXPECT_EQ(app.state(), AppState::Intro);
   EXPECT_FALSE(app.get<NetClient>().connecting);
+  release.set_value();
   app.frame(20);
   EXPECT_FALSE(app.get<NetClient>().connected);
 }
