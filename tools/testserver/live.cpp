@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 #include "shared/rules.hpp"
+#include "tools/testserver/chest.hpp"
+#include "tools/testserver/coins.hpp"
+#include "tools/testserver/inventory.hpp"
 #include "tools/testserver/log.hpp"
+#include "tools/testserver/vendor.hpp"
 
 namespace testserver {
 
@@ -50,7 +53,7 @@ struct LiveGame::Handler {
   }
 
   void enter_session(Account& logged_in) {
-    game.world_.leave(connection);
+    game.leave_world(connection);
     session.account = logged_in.name;
   }
 
@@ -177,6 +180,7 @@ struct LiveGame::Handler {
       reply(sm::SelectCharacterFail{owner == nullptr ? NOT_LOGGED_IN : "No such character"});
       return AfterRequest::KeepOpen;
     }
+    game.leave_world(connection);
     const Player& player = game.world_.enter(connection, *owner, *character);
     log_line("#{} entered the world as {}", connection, player.key);
     reply(sm::SelectCharacterOk{});
@@ -186,7 +190,7 @@ struct LiveGame::Handler {
 
   AfterRequest operator()(cm::LeaveWorld&) {
     if (game.world_.find(connection) != nullptr) log_line("#{} left the world", connection);
-    game.world_.leave(connection);
+    game.leave_world(connection);
     return AfterRequest::KeepOpen;
   }
 
@@ -215,22 +219,10 @@ struct LiveGame::Handler {
     return AfterRequest::KeepOpen;
   }
 
-  AfterRequest operator()(cm::OpenVendor& request) {
-    if (game.world_.find(connection) == nullptr) return AfterRequest::KeepOpen;
-    if (std::optional<shared::ServerMessage> stock = game.world_.vendor_stock(request.npc_id)) {
-      reply(std::move(*stock));
-    }
-    return AfterRequest::KeepOpen;
-  }
-
   AfterRequest operator()(cm::CheatAddCoins& request) {
     if (admin() == nullptr) return AfterRequest::KeepOpen;
     if (Player* player = game.world_.find(connection)) {
-      // Saturating: a cheat must not wrap the purse around to a negative amount.
-      const int64_t limit = std::numeric_limits<int64_t>::max();
-      player->coins = request.amount > 0 && player->coins > limit - request.amount
-                          ? limit
-                          : std::max<int64_t>(0, player->coins + request.amount);
+      player->coins = std::max<int64_t>(0, add_coins(player->coins, request.amount));
       reply(player_data(*player));
     }
     return AfterRequest::KeepOpen;
@@ -251,6 +243,17 @@ struct LiveGame::Handler {
   }
 
   AfterRequest operator()(cm::Disconnect&) { return AfterRequest::Close; }
+
+  // The trade, inventory and chest requests: each is answered by its rule for a player in the world.
+  template <class Request>
+  requires requires(World& world, Player& player, const Request& request) { answer(world, player, request); }
+  AfterRequest operator()(Request& request) {
+    Player* player = game.world_.find(connection);
+    if (player == nullptr) return AfterRequest::KeepOpen;
+    for (shared::ServerMessage& message : answer(game.world_, *player, request))
+      reply(std::move(message));
+    return AfterRequest::KeepOpen;
+  }
 
   template <class Other>
   AfterRequest operator()(Other&) {
@@ -286,8 +289,19 @@ AfterRequest LiveGame::request(uint64_t connection, shared::ClientMessage messag
 }
 
 void LiveGame::disconnected(uint64_t connection) {
-  world_.leave(connection);
+  leave_world(connection);
   sessions_.erase(connection);
+}
+
+void LiveGame::leave_world(uint64_t connection) {
+  const std::optional<Player> left = world_.leave(connection);
+  if (!left) return;
+  // Kept for the next stay; a character deleted meanwhile keeps nothing.
+  if (Character* character = accounts_.find_character(left->account, left->name)) {
+    character->inventory = left->inventory;
+    character->equipment = left->equipment;
+    character->coins = left->coins;
+  }
 }
 
 void LiveGame::tick(float seconds, Outbox& out) {

@@ -1,12 +1,13 @@
 #pragma once
 // The live world of the test server: players walking the island, a few mobs and NPCs standing still, the
-// trade chest and the chat. Snapshots follow the client's merge rules: the first one a player gets is full,
-// later ones leave out houses, chest and chat, whose revisions stay unchanged.
+// trade chest and the chat. Snapshots follow the client's merge rules: the first one a player gets is full;
+// later ones leave out the chat, the houses and the chest, and carry the chest again only after it changed.
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,16 +15,19 @@
 #include "shared/inventory.hpp"
 #include "shared/proto.hpp"
 #include "tools/testserver/accounts.hpp"
+#include "tools/testserver/clock.hpp"
 
 namespace testserver {
 
 inline constexpr float RUN_SPEED = 6.0f;
 inline constexpr float WALK_SPEED = 3.0f;
 inline constexpr size_t CHAT_KEPT = 100;
-inline constexpr int64_t STARTING_COINS = 250;
 // Where every character enters the world: on the path patch beside the trade chest.
 inline constexpr shared::Vec2 SPAWN_POSITION{158.5f, 499.5f};
+inline constexpr shared::Vec2 TRADE_CHEST_POSITION{162.5f, 502.5f};
 inline constexpr char VENDOR_ID[] = "vendor_weapons";
+inline constexpr int32_t STRENGTH = 10;
+inline constexpr int32_t VITALITY = 10;
 
 struct Player {
   std::string key;  // "account:character", both lower-cased
@@ -41,16 +45,31 @@ struct Player {
   shared::Inventory inventory;
   shared::EquipmentMap equipment;
   int64_t coins = STARTING_COINS;
-  bool sent_full = false;  // the next snapshot for this player may be a partial one
+  std::optional<double> food_buff_end;  // UNIX seconds
+  // The stacks this player sold, by vendor id, newest first; kept for this stay only.
+  std::map<std::string, std::vector<shared::BuybackEntry>, std::less<>> buyback;
+  bool sent_full = false;       // the next snapshot for this player may be a partial one
+  uint64_t chest_rev_sent = 0;  // the chest revision whose contents this player last got
 };
+
+// The one chest every player shares; `rev` grows with every change of its contents.
+struct TradeChest {
+  shared::ChestSnapshot contents;
+  uint64_t rev = 1;
+};
+
+// What the server answers the one player who asked.
+using Answers = std::vector<shared::ServerMessage>;
 
 class World {
  public:
   World();
 
-  // The character enters the world for this connection, replacing whatever it had there before.
+  // The character enters the world for this connection, carrying what it kept from its last stay. The
+  // caller takes out whatever the connection had in the world before.
   Player& enter(uint64_t connection, const Account& account, const Character& character);
-  void leave(uint64_t connection);
+  // The player that left, so that the caller can keep what it carries.
+  std::optional<Player> leave(uint64_t connection);
   Player* find(uint64_t connection);
   const std::map<uint64_t, Player>& players() const { return players_; }
 
@@ -63,20 +82,24 @@ class World {
   std::vector<std::pair<uint64_t, shared::WorldSnapshot>> next_snapshots();
   shared::ChatEntry add_chat(std::string sender, std::string text);
 
-  std::optional<shared::ServerMessage> vendor_stock(const std::string& npc_id) const;
+  const shared::NpcSnapshot* npc(std::string_view id) const;
+  TradeChest& trade_chest() { return chest_; }
+  const TradeChest& trade_chest() const { return chest_; }
+  GameClock& clock() { return clock_; }
+  double now() const { return clock_.now(); }
 
  private:
-  shared::WorldSnapshot snapshot_for(const Player& player) const;
+  shared::WorldSnapshot shared_part() const;
 
   std::map<uint64_t, Player> players_;
   std::vector<shared::ChatEntry> chat_log_;
   std::map<uint32_t, shared::MobSnapshot> mobs_;
-  std::map<std::string, shared::NpcSnapshot> npcs_;
-  shared::ChestSnapshot chest_;
+  std::map<std::string, shared::NpcSnapshot, std::less<>> npcs_;
+  TradeChest chest_;
+  GameClock clock_;
 };
 
-shared::Inventory starting_inventory();
+shared::Stats stats_of(const Player& player);
 shared::ServerMessage player_data(const Player& player);
-int64_t unix_seconds();
 
 }  // namespace testserver

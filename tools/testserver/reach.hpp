@@ -1,0 +1,19 @@
+#pragma once
+// How far a player may stand from what it uses. Each reach is the one the client checks before it asks, plus
+// one unit: the server's position of the player runs a tick ahead of or behind the one the client measured.
+
+#include "shared/snapshot.hpp"
+
+namespace testserver {
+
+inline constexpr float LAG_ALLOWANCE = 1.0f;
+inline constexpr float VENDOR_REACH = 10.0f + LAG_ALLOWANCE;
+inline constexpr float TRADE_CHEST_REACH = 6.0f + LAG_ALLOWANCE;
+
+inline bool within_reach(shared::Vec2 from, shared::Vec2 to, float reach) {
+  const float dx = to.x - from.x;
+  const float dy = to.y - from.y;
+  return dx * dx + dy * dy <= reach * reach;
+}
+
+}  // namespace testserver
