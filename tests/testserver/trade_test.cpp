@@ -57,12 +57,12 @@ TEST_F(Trade, BuyItemPaysWholeOrRefusesWithItsReason) {
       {"inventory full", fill_with_swords, {VENDOR_ID, "Axe_01", 1}, "Inventory full", STARTING_COINS},
       {"unbuyable line",
        [](Player&) {},
-       {VENDOR_ID, "Sword_20", 1},
+       {VENDOR_ID, "Plate_Chest_20", 1},
        "This item cannot be sold",
        STARTING_COINS},
       {"not sold here",
        [](Player&) {},
-       {VENDOR_ID, "Sword_08", 1},
+       {VENDOR_ID, "Plate_Head_08", 1},
        "This item cannot be sold",
        STARTING_COINS},
       {"House deed with 99 logs",
@@ -124,7 +124,8 @@ TEST_F(Trade, VendorsOfferTheirGoodsAndOthersAnEmptyStock) {
   const std::vector<std::pair<std::string, int32_t>> chapel{{"Log_01", 150}, {"Stone_01", 500}};
   EXPECT_EQ(line("Chapel_Deed").cost_items, chapel);
   EXPECT_EQ(line("Chapel_Deed").cost_copper, 0);
-  EXPECT_FALSE(line("Sword_20").buyable);
+  EXPECT_FALSE(line("Plate_Chest_20").buyable);
+  EXPECT_TRUE(line("Staff_20").buyable);
 
   const auto other_answers = ask(cm::OpenVendor{"brakenholt"});
   const auto other = first_of<sm::VendorStock>(other_answers);

@@ -30,6 +30,7 @@ struct Character {
   uint32_t level = 1;
   shared::EquipmentMap equipment;
   shared::CharLook look;
+  uint32_t xp = 0;
   shared::Inventory inventory = starting_inventory();
   int64_t coins = STARTING_COINS;
 };

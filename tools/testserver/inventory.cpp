@@ -64,6 +64,7 @@ Answers answer(World& world, Player& player, const cm::UseItem& request) {
   if (name == "Bread" || name == "Cheese") {
     player.inventory.remove_from_slot(request.index, 1);
     player.food_buff_end = world.now() + FOOD_BUFF_SECONDS;
+    player.food_heal = name == "Bread" ? 2 : 4;
   } else if (name == "GoldCoin") {
     const int32_t amount = player.inventory.slots[request.index]->amount;
     player.inventory.slots[request.index].reset();

@@ -7,8 +7,14 @@
 #include "shared/rules.hpp"
 #include "tools/testserver/chest.hpp"
 #include "tools/testserver/coins.hpp"
+#include "tools/testserver/combat.hpp"
+#include "tools/testserver/corpses.hpp"
+#include "tools/testserver/fixtures.hpp"
+#include "tools/testserver/gathering.hpp"
+#include "tools/testserver/houses.hpp"
 #include "tools/testserver/inventory.hpp"
 #include "tools/testserver/log.hpp"
+#include "tools/testserver/mobs.hpp"
 #include "tools/testserver/vendor.hpp"
 
 namespace testserver {
@@ -21,10 +27,6 @@ namespace {
 constexpr const char* NOT_ADMIN = "Administrator rights needed";
 constexpr const char* NOT_LOGGED_IN = "Not logged in";
 constexpr size_t CHAT_LINE_MAX = 500;
-
-std::vector<std::string> classes_unlocked() {
-  return shared::unlocked_classes({});
-}
 
 }  // namespace
 
@@ -39,6 +41,14 @@ struct LiveGame::Handler {
 
   Account* account() { return session.account ? game.accounts_.find(*session.account) : nullptr; }
 
+  // Houses standing in the world unlock classes and raise their owners' character limits.
+  std::vector<std::string> classes_unlocked() const {
+    return shared::unlocked_classes(game.world_.house_list());
+  }
+  uint32_t character_limit(std::string_view account_name) const {
+    return game.max_characters_ + CHARACTERS_PER_HOUSE * houses_owned(game.world_, account_name);
+  }
+
   // The sender's administrator right, checked on every administrator and cheat request.
   Account* admin() {
     Account* sender = account();
@@ -49,7 +59,7 @@ struct LiveGame::Handler {
   }
 
   shared::ServerMessage character_list(const Account& owner) {
-    return sm::CharacterList{summaries_of(owner), game.max_characters_, classes_unlocked()};
+    return sm::CharacterList{summaries_of(owner), character_limit(owner.name), classes_unlocked()};
   }
 
   void enter_session(Account& logged_in) {
@@ -77,7 +87,7 @@ struct LiveGame::Handler {
     }
     enter_session(*found);
     log_line("#{} logged in as {}", connection, found->name);
-    reply(sm::LoginOk{summaries_of(*found), found->is_admin, game.max_characters_});
+    reply(sm::LoginOk{summaries_of(*found), found->is_admin, character_limit(found->name)});
     return AfterRequest::KeepOpen;
   }
 
@@ -91,7 +101,7 @@ struct LiveGame::Handler {
     enter_session(created);
     log_line("#{} created account {}{}", connection, created.name,
              created.is_admin ? " (administrator)" : "");
-    reply(sm::CreateAccountOk{{}, created.is_admin, game.max_characters_});
+    reply(sm::CreateAccountOk{{}, created.is_admin, character_limit(created.name)});
     return AfterRequest::KeepOpen;
   }
 
@@ -143,10 +153,11 @@ struct LiveGame::Handler {
   }
 
   AfterRequest operator()(cm::CreateCharacter& request) {
-    Refusal refusal = session.account ? game.accounts_.create_character(
-                                            *session.account, request.character_name, request.class_name,
-                                            std::move(request.look), classes_unlocked(), game.max_characters_)
-                                      : Refusal{NOT_LOGGED_IN};
+    Refusal refusal =
+        session.account ? game.accounts_.create_character(
+                              *session.account, request.character_name, request.class_name,
+                              std::move(request.look), classes_unlocked(), character_limit(*session.account))
+                        : Refusal{NOT_LOGGED_IN};
     if (refusal) {
       log_line("#{} character {} refused: {}", connection, request.character_name, *refusal);
       reply(sm::CreateCharacterFail{std::move(*refusal)});
@@ -244,7 +255,7 @@ struct LiveGame::Handler {
 
   AfterRequest operator()(cm::Disconnect&) { return AfterRequest::Close; }
 
-  // The trade, inventory and chest requests: each is answered by its rule for a player in the world.
+  // The requests of a player in the world, each answered by the rule of its own file.
   template <class Request>
   requires requires(World& world, Player& player, const Request& request) { answer(world, player, request); }
   AfterRequest operator()(Request& request) {
@@ -266,7 +277,10 @@ LiveGame::LiveGame(const ServerOptions& options)
     : version_(options.version),
       refuse_(options.refuse),
       max_characters_(options.max_characters),
-      accounts_(options.admins) {}
+      accounts_(options.admins),
+      world_(options.seed) {
+  if (options.fixture) set_up_fixture(world_, *options.fixture);
+}
 
 void LiveGame::connected(uint64_t connection, Outbox& out) {
   Session& session = sessions_[connection];
@@ -301,11 +315,17 @@ void LiveGame::leave_world(uint64_t connection) {
     character->inventory = left->inventory;
     character->equipment = left->equipment;
     character->coins = left->coins;
+    character->level = left->level;
+    character->xp = left->xp;
   }
 }
 
 void LiveGame::tick(float seconds, Outbox& out) {
   world_.step(seconds);
+  step_mobs(world_, seconds);
+  step_combat(world_, seconds, out);
+  step_gathering(world_, seconds, out);
+  age_corpses(world_, seconds);
   for (auto& [connection, snapshot] : world_.next_snapshots()) {
     out.push_back(Outgoing{connection, sm::WorldState{std::move(snapshot)}});
   }

@@ -15,13 +15,6 @@
 
 namespace testserver {
 
-struct Outgoing {
-  uint64_t connection = 0;
-  shared::ServerMessage message;
-};
-
-using Outbox = std::vector<Outgoing>;
-
 enum class AfterRequest : uint8_t { KeepOpen, Close };
 
 class LiveGame {

@@ -9,6 +9,14 @@ namespace testserver {
 inline constexpr float LAG_ALLOWANCE = 1.0f;
 inline constexpr float VENDOR_REACH = 10.0f + LAG_ALLOWANCE;
 inline constexpr float TRADE_CHEST_REACH = 6.0f + LAG_ALLOWANCE;
+inline constexpr float CORPSE_REACH = 6.0f + LAG_ALLOWANCE;
+inline constexpr float HOUSE_REACH = 10.0f + LAG_ALLOWANCE;
+inline constexpr float HOUSE_CHEST_REACH = 8.0f + LAG_ALLOWANCE;
+// A swing lands within this distance of the target's centre.
+inline constexpr float MELEE_REACH = 2.5f;
+// Measured by the server alone, from the tile's centre.
+inline constexpr float GATHER_REACH = 3.0f;
+inline constexpr float CAMPFIRE_REACH = 3.0f;
 
 inline bool within_reach(shared::Vec2 from, shared::Vec2 to, float reach) {
   const float dx = to.x - from.x;

@@ -40,7 +40,46 @@ constexpr DeedCost DEED_COSTS[] = {
 };
 
 // Shown for its looks, never sold.
-constexpr const char* DISPLAY_PIECE = "Sword_20";
+constexpr const char* DISPLAY_PIECE = "Plate_Chest_20";
+
+using Family = bool (*)(const shared::ItemDef&);
+
+struct GearVendor {
+  const char* id;
+  Family sells;
+};
+
+bool armour_of(const shared::ItemDef& item, shared::ArmorKind kind) {
+  return item.armor_kind == kind;
+}
+
+// Each gear vendor sells one family of the generated gear, every level of it.
+constexpr GearVendor GEAR_VENDORS[] = {
+    {"vendor_cloth", [](const shared::ItemDef& i) { return armour_of(i, shared::ArmorKind::Cloth); }},
+    {"vendor_leather", [](const shared::ItemDef& i) { return armour_of(i, shared::ArmorKind::Leather); }},
+    {"vendor_studded", [](const shared::ItemDef& i) { return armour_of(i, shared::ArmorKind::Studded); }},
+    {"vendor_chain", [](const shared::ItemDef& i) { return armour_of(i, shared::ArmorKind::Chain); }},
+    {"vendor_splint", [](const shared::ItemDef& i) { return armour_of(i, shared::ArmorKind::Splint); }},
+    {"vendor_plate", [](const shared::ItemDef& i) { return armour_of(i, shared::ArmorKind::Plate); }},
+    {"vendor_cloak", [](const shared::ItemDef& i) { return i.equip_slot == "Back"; }},
+    {"vendor_shield", [](const shared::ItemDef& i) { return i.hand == shared::HandKind::Shield; }},
+    {VENDOR_ID,
+     [](const shared::ItemDef& i) {
+       return i.hand == shared::HandKind::Sword || i.hand == shared::HandKind::Dagger ||
+              i.hand == shared::HandKind::Staff;
+     }},
+};
+
+std::vector<shared::StockEntry> family_goods(Family sells) {
+  std::vector<shared::StockEntry> goods;
+  for (const shared::ItemDef& item : shared::ALL_ITEMS()) {
+    if (item.kind == shared::ItemKind::Gear && sells(item)) {
+      goods.push_back(
+          shared::StockEntry{item.name, static_cast<int32_t>(shared::vendor_price(item)), true, {}});
+    }
+  }
+  return goods;
+}
 
 int32_t price_field(int64_t copper) {
   return static_cast<int32_t>(std::clamp<int64_t>(copper, 0, std::numeric_limits<int32_t>::max()));
@@ -53,10 +92,17 @@ shared::StockEntry priced(std::string_view name, bool buyable) {
   return shared::StockEntry{std::string(name), price_field(price), buyable, {}};
 }
 
-std::vector<shared::StockEntry> weapon_goods() {
+// The weapon vendor also keeps the basics, a few pieces to start with and the building deeds.
+std::vector<shared::StockEntry> weapon_goods(Family weapons) {
   std::vector<shared::StockEntry> goods;
   for (const char* name : WEAPON_GOODS)
     goods.push_back(priced(name, true));
+  for (shared::StockEntry& weapon : family_goods(weapons)) {
+    const bool listed = std::any_of(goods.begin(), goods.end(), [&](const shared::StockEntry& line) {
+      return line.item_name == weapon.item_name;
+    });
+    if (!listed) goods.push_back(std::move(weapon));
+  }
   for (const DeedCost& cost : DEED_COSTS) {
     goods.push_back(
         shared::StockEntry{cost.deed, 0, true, {{"Log_01", cost.logs}, {"Stone_01", cost.stones}}});
@@ -66,9 +112,14 @@ std::vector<shared::StockEntry> weapon_goods() {
 }
 
 const std::map<std::string, std::vector<shared::StockEntry>, std::less<>>& all_goods() {
-  static const std::map<std::string, std::vector<shared::StockEntry>, std::less<>> goods{
-      {VENDOR_ID, weapon_goods()},
-  };
+  static const std::map<std::string, std::vector<shared::StockEntry>, std::less<>> goods = [] {
+    std::map<std::string, std::vector<shared::StockEntry>, std::less<>> all;
+    for (const GearVendor& vendor : GEAR_VENDORS) {
+      all[vendor.id] =
+          std::string_view(vendor.id) == VENDOR_ID ? weapon_goods(vendor.sells) : family_goods(vendor.sells);
+    }
+    return all;
+  }();
   return goods;
 }
 

@@ -1,30 +1,19 @@
 #include "tools/testserver/world.hpp"
 
+#include <algorithm>
 #include <cmath>
 
+#include "shared/houses.hpp"
 #include "shared/map.hpp"
+#include "tools/testserver/mobs.hpp"
+#include "tools/testserver/reach.hpp"
 
 namespace testserver {
 
 namespace {
 
-constexpr uint64_t HOUSES_REV = 1;
 constexpr uint64_t CHEST_SLOTS = 15;
 constexpr uint64_t CHEST_ROW = 5;
-
-struct MobPlace {
-  uint32_t id;
-  const char* name;
-  shared::MobKind kind;
-  shared::Vec2 position;
-  int32_t level;
-};
-
-constexpr MobPlace MOB_PLACES[] = {
-    {1, "Skeleton", shared::MobKind::Skeleton, {150.5f, 485.5f}, 1},
-    {2, "Goblin", shared::MobKind::Goblin, {168.5f, 486.5f}, 2},
-    {3, "Orc", shared::MobKind::Orc, {140.5f, 476.5f}, 3},
-};
 
 struct NpcPlace {
   const char* id;
@@ -33,21 +22,34 @@ struct NpcPlace {
   bool has_shop;
 };
 
+// Everyone the island's people know, standing on land around the spawn.
 constexpr NpcPlace NPC_PLACES[] = {
     {VENDOR_ID, "Weapon Vendor", {157.5f, 494.5f}, true},
     {"quessel", "Quessel", {163.5f, 494.5f}, false},
     {"brakenholt", "Brakenholt", {156.5f, 501.5f}, false},
+    {"vendor_cloth", "Cloth Vendor", {152.5f, 497.5f}, true},
+    {"vendor_leather", "Leather Vendor", {152.5f, 501.5f}, true},
+    {"vendor_studded", "Studded Vendor", {154.5f, 505.5f}, true},
+    {"vendor_chain", "Chain Vendor", {150.5f, 492.5f}, true},
+    {"vendor_splint", "Splint Vendor", {166.5f, 490.5f}, true},
+    {"vendor_plate", "Plate Vendor", {167.5f, 504.5f}, true},
+    {"vendor_cloak", "Cloak Vendor", {168.5f, 499.5f}, true},
+    {"vendor_shield", "Shield Vendor", {167.5f, 494.5f}, true},
 };
+
+}  // namespace
+
+shared::Stats stats_of(const Player& player) {
+  return shared::stats_for(STRENGTH, VITALITY, player.equipment);
+}
 
 bool on_land(float x, float y) {
   return shared::tile_kind(static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y))) !=
          shared::TileKind::Water;
 }
 
-}  // namespace
-
-shared::Stats stats_of(const Player& player) {
-  return shared::stats_for(STRENGTH, VITALITY, player.equipment);
+int32_t max_health_of(const Player& player) {
+  return shared::max_health(VITALITY, player.equipment);
 }
 
 shared::ServerMessage player_data(const Player& player) {
@@ -59,18 +61,8 @@ shared::ServerMessage player_data(const Player& player) {
   return data;
 }
 
-World::World() {
-  for (const MobPlace& place : MOB_PLACES) {
-    shared::MobSnapshot mob;
-    mob.id = place.id;
-    mob.name = place.name;
-    mob.kind = place.kind;
-    mob.position = place.position;
-    mob.health = 20 * place.level;
-    mob.max_health = 20 * place.level;
-    mob.level = place.level;
-    mobs_.emplace(place.id, std::move(mob));
-  }
+World::World(uint64_t seed) : random_(seed) {
+  mobs_ = starting_mobs();
   for (const NpcPlace& place : NPC_PLACES) {
     shared::NpcSnapshot npc;
     npc.id = place.id;
@@ -95,6 +87,9 @@ Player& World::enter(uint64_t connection, const Account& account, const Characte
   player.inventory = character.inventory;
   player.equipment = character.equipment;
   player.coins = character.coins;
+  player.level = character.level;
+  player.xp = character.xp;
+  player.health = max_health_of(player);
   return players_.insert_or_assign(connection, std::move(player)).first->second;
 }
 
@@ -150,23 +145,29 @@ shared::WorldSnapshot World::shared_part() const {
     character.name = other.name;
     character.class_name = other.class_name;
     character.level = other.level;
-    character.xp = 0;
+    character.xp = static_cast<int32_t>(other.xp);
     character.position = other.position;
     character.direction = other.direction;
     character.facing = other.facing;
-    character.max_health = shared::max_health(VITALITY, other.equipment);
-    character.health = character.max_health;
+    character.max_health = max_health_of(other);
+    character.health = std::min(other.health, character.max_health);
     if (other.food_buff_end && *other.food_buff_end > now) character.food_buff_end = other.food_buff_end;
     character.seated = false;
-    character.near_campfire = false;
+    character.near_campfire = within_reach(other.position, CAMPFIRE_POSITION, CAMPFIRE_REACH);
     character.equipment = other.equipment;
     character.look = other.look;
     character.running = other.running;
     snapshot.characters.emplace_hint(snapshot.characters.end(), other.key, std::move(character));
   }
-  snapshot.mobs = mobs_;
+  for (const auto& [id, mob] : mobs_) {
+    if (mob.alive()) snapshot.mobs.emplace_hint(snapshot.mobs.end(), id, mob.shown);
+  }
   snapshot.npcs.insert(npcs_.begin(), npcs_.end());
-  snapshot.houses_rev = HOUSES_REV;
+  for (const auto& [id, corpse] : corpses_)
+    snapshot.corpses.emplace_hint(snapshot.corpses.end(), id, corpse.shown);
+  for (const auto& [tile, remaining] : depleted_)
+    snapshot.depleted_nodes.push_back(shared::DepletedNode{tile.first, tile.second, remaining});
+  snapshot.houses_rev = houses_rev_;
   snapshot.chest_rev = chest_.rev;
   return snapshot;
 }
@@ -180,10 +181,12 @@ std::vector<std::pair<uint64_t, shared::WorldSnapshot>> World::next_snapshots() 
     snapshot.full = !player.sent_full;
     if (snapshot.full) snapshot.chat_log = chat_log_;
     if (snapshot.full || player.chest_rev_sent != chest_.rev) snapshot.chest = chest_.contents;
+    if (snapshot.full || player.houses_rev_sent != houses_rev_) snapshot.houses = house_list();
     snapshot.move_run_speed = player.run_speed;
     snapshot.move_walk_speed = player.walk_speed;
     player.sent_full = true;
     player.chest_rev_sent = chest_.rev;
+    player.houses_rev_sent = houses_rev_;
     snapshots.emplace_back(connection, std::move(snapshot));
   }
   return snapshots;
@@ -194,6 +197,37 @@ shared::ChatEntry World::add_chat(std::string sender, std::string text) {
   chat_log_.push_back(entry);
   if (chat_log_.size() > CHAT_KEPT) chat_log_.erase(chat_log_.begin());
   return entry;
+}
+
+std::optional<uint64_t> World::connection_of(std::string_view key) const {
+  for (const auto& [connection, player] : players_) {
+    if (player.key == key) return connection;
+  }
+  return std::nullopt;
+}
+
+uint32_t World::add_corpse(Corpse corpse) {
+  const uint32_t id = next_corpse_id_++;
+  corpse.shown.id = id;
+  corpses_.emplace(id, std::move(corpse));
+  return id;
+}
+
+House* World::house_at(int32_t tx, int32_t ty) {
+  for (House& house : houses_) {
+    const shared::HouseSize size = shared::house_size(house.shown.kind, house.shown.facing);
+    if (shared::house_footprint_contains(house.shown.tx, house.shown.ty, size.w, size.h, tx, ty))
+      return &house;
+  }
+  return nullptr;
+}
+
+std::vector<shared::HouseSnapshot> World::house_list() const {
+  std::vector<shared::HouseSnapshot> list;
+  list.reserve(houses_.size());
+  for (const House& house : houses_)
+    list.push_back(house.shown);
+  return list;
 }
 
 const shared::NpcSnapshot* World::npc(std::string_view id) const {
