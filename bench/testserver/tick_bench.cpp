@@ -1,11 +1,13 @@
-// One tick of the live world with 50 players walking in it: the world steps and every player gets its
-// snapshot, as the server's loop does ten times a second. The second benchmark also encodes every frame, the
-// whole work of a tick before the sockets.
+// One tick of the live world with 50 players walking in it and 100 mobs wandering: the world steps and every
+// player gets its snapshot, as the server's loop does ten times a second. The second benchmark also encodes
+// every frame, the whole work of a tick before the sockets.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "shared/proto.hpp"
 #include "tools/testserver/live.hpp"
@@ -17,10 +19,29 @@ using testserver::LiveGame;
 using testserver::Outbox;
 
 constexpr int PLAYERS = 50;
+constexpr uint32_t MOBS = 100;
 constexpr float TICK_SECONDS = 0.1f;
 
-// Every player in the world and walking; the first full snapshots are already sent.
+// Every player in the world and walking, the mobs of the world copied to 100 homes around the spawn; the
+// first full snapshots are already sent.
 void fill(LiveGame& game) {
+  std::map<uint32_t, testserver::Mob>& mobs = game.world().mobs();
+  const std::vector<testserver::Mob> kinds = [&] {
+    std::vector<testserver::Mob> all;
+    for (const auto& [id, mob] : mobs)
+      all.push_back(mob);
+    return all;
+  }();
+  mobs.clear();
+  for (uint32_t id = 1; mobs.size() < MOBS; ++id) {
+    testserver::Mob mob = kinds[id % kinds.size()];
+    mob.shown.id = id;
+    mob.home = shared::Vec2{145.5f + static_cast<float>(id % 30), 488.5f + static_cast<float>(id / 30 % 16)};
+    if (!testserver::on_land(mob.home.x, mob.home.y)) continue;
+    mob.shown.position = mob.home;
+    mob.heading = mob.home;
+    mobs.emplace(id, std::move(mob));
+  }
   Outbox out;
   for (uint64_t connection = 1; connection <= PLAYERS; ++connection) {
     const std::string name = "Walker" + std::to_string(connection);

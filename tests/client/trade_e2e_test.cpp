@@ -60,11 +60,12 @@ TEST(TradeEndToEnd, BuysEatsAndDepositsWithTheClientFollowing) {
   const auto line = std::find_if(shop.stock.begin(), shop.stock.end(),
                                  [](const shared::StockEntry& entry) { return entry.item_name == "Bread"; });
   ASSERT_NE(line, shop.stock.end());
+  const int32_t price = line->cost_copper;  // the stock is replaced by the next answer
 
   const uint64_t shop_revision = shop.revision;
   net.send(cm::BuyItem{"vendor_weapons", "Bread", 1});
   ASSERT_TRUE(client.update_until([&] { return count_of(data, "Bread") == bread + 1; }));
-  EXPECT_EQ(data.coins, coins - line->cost_copper);
+  EXPECT_EQ(data.coins, coins - price);
   ASSERT_TRUE(client.update_until([&] { return shop.revision > shop_revision; }));
 
   // Bread sits in the first slot of the starting set.
