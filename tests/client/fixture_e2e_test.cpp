@@ -10,6 +10,7 @@
 #include "app_fixture.hpp"
 #include "client/net.hpp"
 #include "client/state.hpp"
+#include "enter_world.hpp"
 #include "test_server_process.hpp"
 
 namespace client {
@@ -27,26 +28,7 @@ TEST(FixtureEndToEnd, TheHudFixtureIsInReachOfTheSpawn) {
   HeadlessClient client;
   NetClient& net = client.get<NetClient>();
   Session& session = client.get<Session>();
-  const auto reach = [&](AppState wanted) {
-    return client.update_until([&] { return client.state() == wanted; });
-  };
-
-  ASSERT_TRUE(reach(AppState::Intro));
-  client.request(AppState::JoinServer);
-  ASSERT_TRUE(reach(AppState::JoinServer));
-  session.server_addr = server.address;
-  net.connect(server.address);
-  ASSERT_TRUE(client.update_until([&] { return net.connected; }));
-  client.request(AppState::Login);
-  ASSERT_TRUE(reach(AppState::Login));
-  session.account_name = "hudtester";
-  net.send(cm::CreateAccount{"hudtester", {"windows"}});
-  ASSERT_TRUE(reach(AppState::Characters)) << session.notice;
-  net.send(cm::CreateCharacter{"Tester", "Warrior", {}});
-  ASSERT_TRUE(client.update_until([&] { return session.characters.size() == 1; })) << session.notice;
-  session.character_name = "Tester";
-  net.send(cm::SelectCharacter{"Tester"});
-  ASSERT_TRUE(reach(AppState::Game)) << session.notice;
+  ASSERT_EQ(enter_world(client, server.address, "hudtester", "Tester"), "");
 
   WorldState& world = client.get<WorldState>();
   const std::string me = session.char_key();

@@ -9,6 +9,7 @@
 #include "app_fixture.hpp"
 #include "client/net.hpp"
 #include "client/state.hpp"
+#include "enter_world.hpp"
 #include "test_server_process.hpp"
 
 namespace client {
@@ -26,26 +27,7 @@ TEST(TradeEndToEnd, BuysEatsAndDepositsWithTheClientFollowing) {
   HeadlessClient client;
   NetClient& net = client.get<NetClient>();
   Session& session = client.get<Session>();
-  const auto reach = [&](AppState wanted) {
-    return client.update_until([&] { return client.state() == wanted; });
-  };
-
-  ASSERT_TRUE(reach(AppState::Intro));
-  client.request(AppState::JoinServer);
-  ASSERT_TRUE(reach(AppState::JoinServer));
-  session.server_addr = server.address;
-  net.connect(server.address);
-  ASSERT_TRUE(client.update_until([&] { return net.connected; }));
-  client.request(AppState::Login);
-  ASSERT_TRUE(reach(AppState::Login));
-  session.account_name = "Merchant";
-  net.send(cm::CreateAccount{"Merchant", {"coins"}});
-  ASSERT_TRUE(reach(AppState::Characters)) << session.notice;
-  net.send(cm::CreateCharacter{"Mira", "Warrior", {}});
-  ASSERT_TRUE(client.update_until([&] { return session.characters.size() == 1; })) << session.notice;
-  session.character_name = "Mira";
-  net.send(cm::SelectCharacter{"Mira"});
-  ASSERT_TRUE(reach(AppState::Game)) << session.notice;
+  ASSERT_EQ(enter_world(client, server.address, "Merchant", "Mira"), "");
 
   PlayerData& data = client.get<PlayerData>();
   WorldState& world = client.get<WorldState>();

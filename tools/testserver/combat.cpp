@@ -1,7 +1,6 @@
 #include "tools/testserver/combat.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 #include "shared/prices.hpp"
@@ -9,6 +8,7 @@
 #include "shared/wyrand.hpp"
 #include "tools/testserver/gathering.hpp"
 #include "tools/testserver/mobs.hpp"
+#include "tools/testserver/numbers.hpp"
 #include "tools/testserver/reach.hpp"
 
 namespace testserver {
@@ -17,13 +17,6 @@ namespace cm = shared::client_message;
 namespace sm = shared::server_message;
 
 namespace {
-
-std::optional<uint32_t> mob_id(std::string_view text) {
-  uint32_t id = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return id;
-}
 
 int32_t roll(const shared::AttackStats& attack, uint64_t& random) {
   int32_t total = attack.damage;
@@ -78,7 +71,7 @@ void gain_experience(Player& player, int32_t amount, shared::Vec2 where, uint64_
 void player_swings(World& world, uint64_t connection, Player& player, float seconds, Outbox& out) {
   player.swing_wait = std::max(0.0f, player.swing_wait - seconds);
   if (!player.auto_attack || player.target_type != shared::TargetType::Mob) return;
-  const std::optional<uint32_t> id = mob_id(player.target_id);
+  const std::optional<uint32_t> id = parse_number<uint32_t>(player.target_id);
   const auto found = id ? world.mobs().find(*id) : world.mobs().end();
   if (found == world.mobs().end() || !found->second.alive()) {
     stop_fighting(player);

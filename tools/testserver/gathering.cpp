@@ -1,9 +1,8 @@
 #include "tools/testserver/gathering.hpp"
 
-#include <charconv>
-
 #include "shared/map.hpp"
 #include "tools/testserver/log.hpp"
+#include "tools/testserver/numbers.hpp"
 #include "tools/testserver/reach.hpp"
 
 namespace testserver {
@@ -11,13 +10,6 @@ namespace testserver {
 namespace sm = shared::server_message;
 
 namespace {
-
-std::optional<int32_t> whole_number(std::string_view text) {
-  int32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 bool near_tile(const Player& player, int32_t tx, int32_t ty) {
   return within_reach(player.position,
@@ -34,8 +26,8 @@ const char* yield_of(shared::PropKind prop) {
 std::optional<std::pair<int32_t, int32_t>> node_tile(std::string_view id) {
   const size_t comma = id.find(',');
   if (comma == std::string_view::npos) return std::nullopt;
-  const auto x = whole_number(id.substr(0, comma));
-  const auto y = whole_number(id.substr(comma + 1));
+  const auto x = parse_number<int32_t>(id.substr(0, comma));
+  const auto y = parse_number<int32_t>(id.substr(comma + 1));
   if (!x || !y) return std::nullopt;
   return std::pair{*x, *y};
 }
