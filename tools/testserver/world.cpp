@@ -87,7 +87,6 @@ Player& World::enter(uint64_t connection, const Account& account, const Characte
   player.inventory = character.inventory;
   player.equipment = character.equipment;
   player.coins = character.coins;
-  player.level = character.level;
   player.xp = character.xp;
   player.health = max_health_of(player);
   return players_.insert_or_assign(connection, std::move(player)).first->second;
