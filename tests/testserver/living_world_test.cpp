@@ -231,12 +231,16 @@ TEST_F(Living, GatheringTakesThreeSecondsAndUsesTheTileUp) {
   ASSERT_EQ(left.size(), 1u);
   EXPECT_FALSE(left[0].item.has_value());
 
-  // Another target ends it too.
+  // Another target ends it too, another tile as well.
   node_beside_me();
-  ask(cm::SetTarget{shared::TargetType::Node, node, false});
-  const auto switched = ask(cm::SetTarget{shared::TargetType::Mob, "1", false});
-  ASSERT_NE(first_of<sm::GatherEnd>(switched), nullptr);
-  EXPECT_FALSE(first_of<sm::GatherEnd>(switched)->item.has_value());
+  for (const cm::SetTarget& other : {cm::SetTarget{shared::TargetType::Mob, "1", false},
+                                     cm::SetTarget{shared::TargetType::Node, "162,502", false}}) {
+    ask(cm::SetTarget{shared::TargetType::Node, node, false});
+    const auto switched = ask(other);
+    ASSERT_NE(first_of<sm::GatherEnd>(switched), nullptr);
+    EXPECT_FALSE(first_of<sm::GatherEnd>(switched)->item.has_value());
+    EXPECT_FALSE(me().gathering.has_value());
+  }
 
   // Three seconds beside it give the item and use the tile up.
   ask(cm::SetTarget{shared::TargetType::Node, node, false});

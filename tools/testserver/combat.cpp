@@ -163,7 +163,10 @@ void broadcast(const World& world, const shared::ServerMessage& message, Outbox&
 
 Answers answer(World& world, Player& player, const cm::SetTarget& request) {
   Answers answers;
-  if (player.gathering && request.target_type != shared::TargetType::Node) {
+  const bool same_node =
+      request.target_type == shared::TargetType::Node && player.gathering &&
+      node_tile(request.target_id) == std::pair{player.gathering->tx, player.gathering->ty};
+  if (player.gathering && !same_node) {
     player.gathering.reset();
     answers.push_back(sm::GatherEnd{std::nullopt, 0});
   }
@@ -171,7 +174,8 @@ Answers answer(World& world, Player& player, const cm::SetTarget& request) {
   player.target_id = request.target_id;
   if (request.target_type == shared::TargetType::None) player.auto_attack = false;
   if (request.attack) player.auto_attack = true;
-  if (request.target_type == shared::TargetType::Node)
+  // Asking again for the tile being worked goes on with the work.
+  if (request.target_type == shared::TargetType::Node && !same_node)
     start_gathering(world, player, request.target_id, answers);
   return answers;
 }
