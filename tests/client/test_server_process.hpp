@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "subprocess.hpp"
 
@@ -10,7 +12,16 @@ namespace client {
 
 #ifdef TOVRANE_TESTSERVER_BINARY
 struct TestServerProcess {
-  Subprocess process{{TOVRANE_TESTSERVER_BINARY, "--port", "0"}, {}};
+  // Further options follow "--port 0" on the command line.
+  explicit TestServerProcess(std::vector<std::string> options = {})
+      : process(command(std::move(options)), {}) {}
+
+  static std::vector<std::string> command(std::vector<std::string> options) {
+    options.insert(options.begin(), {TOVRANE_TESTSERVER_BINARY, "--port", "0"});
+    return options;
+  }
+
+  Subprocess process;
   std::string address;  // "127.0.0.1:PORT" once `listening()` said yes
 
   // Reads the server's first line, "listening on HOST:PORT".

@@ -1,6 +1,7 @@
 #include "tools/testserver/accounts.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "shared/rules.hpp"
 
@@ -39,6 +40,14 @@ bool valid_character_name(std::string_view name) {
     }
   }
   return true;
+}
+
+shared::Inventory starting_inventory() {
+  shared::Inventory inventory = shared::Inventory::make(INVENTORY_SLOTS, INVENTORY_ROW);
+  inventory.add_item("Bread", 5);
+  inventory.add_item("House_Deed", 1);
+  inventory.add_item("Axe_01", 1);
+  return inventory;
 }
 
 shared::EquipmentMap starting_equipment(std::string_view class_name) {
@@ -136,8 +145,12 @@ Refusal Accounts::create_character(std::string_view account_name, std::string_vi
   if (find_character(account_name, name) != nullptr) return "You already have a character of that name";
   if (account->characters.size() >= max_characters) return "Character limit reached";
   shared::sanitize_look(look);
-  account->characters.push_back(Character{std::string(name), std::string(class_name), 1,
-                                          starting_equipment(class_name), std::move(look)});
+  Character character;
+  character.name = name;
+  character.class_name = class_name;
+  character.equipment = starting_equipment(class_name);
+  character.look = std::move(look);
+  account->characters.push_back(std::move(character));
   return std::nullopt;
 }
 
@@ -162,6 +175,10 @@ const Character* Accounts::find_character(std::string_view account_name, std::st
     if (ascii_lower(character.name) == key) return &character;
   }
   return nullptr;
+}
+
+Character* Accounts::find_character(std::string_view account_name, std::string_view name) {
+  return const_cast<Character*>(std::as_const(*this).find_character(account_name, name));
 }
 
 }  // namespace testserver

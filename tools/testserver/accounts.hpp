@@ -10,16 +10,29 @@
 #include <vector>
 
 #include "shared/equipment.hpp"
+#include "shared/inventory.hpp"
 #include "shared/records.hpp"
 
 namespace testserver {
 
+inline constexpr int64_t STARTING_COINS = 250;
+// The carried slots, laid out as the client's inventory window draws them.
+inline constexpr uint64_t INVENTORY_SLOTS = 15;
+inline constexpr uint64_t INVENTORY_ROW = 5;
+
+// What a new character carries.
+shared::Inventory starting_inventory();
+
+// A character between its stays in the world: what it wears, carries and owns is kept here.
 struct Character {
   std::string name;
   std::string class_name;
   uint32_t level = 1;
   shared::EquipmentMap equipment;
   shared::CharLook look;
+  uint32_t xp = 0;
+  shared::Inventory inventory = starting_inventory();
+  int64_t coins = STARTING_COINS;
 };
 
 struct Account {
@@ -53,6 +66,7 @@ class Accounts {
                            uint32_t max_characters);
   Refusal delete_character(std::string_view account, std::string_view name);
   const Character* find_character(std::string_view account, std::string_view name) const;
+  Character* find_character(std::string_view account, std::string_view name);
 
  private:
   std::map<std::string, Account> accounts_;  // by lower-cased name

@@ -2,11 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 #include "shared/rules.hpp"
+#include "tools/testserver/chest.hpp"
+#include "tools/testserver/coins.hpp"
+#include "tools/testserver/combat.hpp"
+#include "tools/testserver/corpses.hpp"
+#include "tools/testserver/fixtures.hpp"
+#include "tools/testserver/gathering.hpp"
+#include "tools/testserver/houses.hpp"
+#include "tools/testserver/inventory.hpp"
 #include "tools/testserver/log.hpp"
+#include "tools/testserver/mobs.hpp"
+#include "tools/testserver/vendor.hpp"
 
 namespace testserver {
 
@@ -18,10 +27,6 @@ namespace {
 constexpr const char* NOT_ADMIN = "Administrator rights needed";
 constexpr const char* NOT_LOGGED_IN = "Not logged in";
 constexpr size_t CHAT_LINE_MAX = 500;
-
-std::vector<std::string> classes_unlocked() {
-  return shared::unlocked_classes({});
-}
 
 }  // namespace
 
@@ -36,6 +41,14 @@ struct LiveGame::Handler {
 
   Account* account() { return session.account ? game.accounts_.find(*session.account) : nullptr; }
 
+  // Houses standing in the world unlock classes and raise their owners' character limits.
+  std::vector<std::string> classes_unlocked() const {
+    return shared::unlocked_classes(game.world_.house_list());
+  }
+  uint32_t character_limit(std::string_view account_name) const {
+    return game.max_characters_ + CHARACTERS_PER_HOUSE * houses_owned(game.world_, account_name);
+  }
+
   // The sender's administrator right, checked on every administrator and cheat request.
   Account* admin() {
     Account* sender = account();
@@ -46,11 +59,11 @@ struct LiveGame::Handler {
   }
 
   shared::ServerMessage character_list(const Account& owner) {
-    return sm::CharacterList{summaries_of(owner), game.max_characters_, classes_unlocked()};
+    return sm::CharacterList{summaries_of(owner), character_limit(owner.name), classes_unlocked()};
   }
 
   void enter_session(Account& logged_in) {
-    game.world_.leave(connection);
+    game.leave_world(connection);
     session.account = logged_in.name;
   }
 
@@ -74,7 +87,7 @@ struct LiveGame::Handler {
     }
     enter_session(*found);
     log_line("#{} logged in as {}", connection, found->name);
-    reply(sm::LoginOk{summaries_of(*found), found->is_admin, game.max_characters_});
+    reply(sm::LoginOk{summaries_of(*found), found->is_admin, character_limit(found->name)});
     return AfterRequest::KeepOpen;
   }
 
@@ -88,7 +101,7 @@ struct LiveGame::Handler {
     enter_session(created);
     log_line("#{} created account {}{}", connection, created.name,
              created.is_admin ? " (administrator)" : "");
-    reply(sm::CreateAccountOk{{}, created.is_admin, game.max_characters_});
+    reply(sm::CreateAccountOk{{}, created.is_admin, character_limit(created.name)});
     return AfterRequest::KeepOpen;
   }
 
@@ -140,10 +153,11 @@ struct LiveGame::Handler {
   }
 
   AfterRequest operator()(cm::CreateCharacter& request) {
-    Refusal refusal = session.account ? game.accounts_.create_character(
-                                            *session.account, request.character_name, request.class_name,
-                                            std::move(request.look), classes_unlocked(), game.max_characters_)
-                                      : Refusal{NOT_LOGGED_IN};
+    Refusal refusal =
+        session.account ? game.accounts_.create_character(
+                              *session.account, request.character_name, request.class_name,
+                              std::move(request.look), classes_unlocked(), character_limit(*session.account))
+                        : Refusal{NOT_LOGGED_IN};
     if (refusal) {
       log_line("#{} character {} refused: {}", connection, request.character_name, *refusal);
       reply(sm::CreateCharacterFail{std::move(*refusal)});
@@ -177,6 +191,7 @@ struct LiveGame::Handler {
       reply(sm::SelectCharacterFail{owner == nullptr ? NOT_LOGGED_IN : "No such character"});
       return AfterRequest::KeepOpen;
     }
+    game.leave_world(connection);
     const Player& player = game.world_.enter(connection, *owner, *character);
     log_line("#{} entered the world as {}", connection, player.key);
     reply(sm::SelectCharacterOk{});
@@ -186,7 +201,7 @@ struct LiveGame::Handler {
 
   AfterRequest operator()(cm::LeaveWorld&) {
     if (game.world_.find(connection) != nullptr) log_line("#{} left the world", connection);
-    game.world_.leave(connection);
+    game.leave_world(connection);
     return AfterRequest::KeepOpen;
   }
 
@@ -215,22 +230,10 @@ struct LiveGame::Handler {
     return AfterRequest::KeepOpen;
   }
 
-  AfterRequest operator()(cm::OpenVendor& request) {
-    if (game.world_.find(connection) == nullptr) return AfterRequest::KeepOpen;
-    if (std::optional<shared::ServerMessage> stock = game.world_.vendor_stock(request.npc_id)) {
-      reply(std::move(*stock));
-    }
-    return AfterRequest::KeepOpen;
-  }
-
   AfterRequest operator()(cm::CheatAddCoins& request) {
     if (admin() == nullptr) return AfterRequest::KeepOpen;
     if (Player* player = game.world_.find(connection)) {
-      // Saturating: a cheat must not wrap the purse around to a negative amount.
-      const int64_t limit = std::numeric_limits<int64_t>::max();
-      player->coins = request.amount > 0 && player->coins > limit - request.amount
-                          ? limit
-                          : std::max<int64_t>(0, player->coins + request.amount);
+      player->coins = std::max<int64_t>(0, add_coins(player->coins, request.amount));
       reply(player_data(*player));
     }
     return AfterRequest::KeepOpen;
@@ -252,6 +255,17 @@ struct LiveGame::Handler {
 
   AfterRequest operator()(cm::Disconnect&) { return AfterRequest::Close; }
 
+  // The requests of a player in the world, each answered by the rule of its own file.
+  template <class Request>
+  requires requires(World& world, Player& player, const Request& request) { answer(world, player, request); }
+  AfterRequest operator()(Request& request) {
+    Player* player = game.world_.find(connection);
+    if (player == nullptr) return AfterRequest::KeepOpen;
+    for (shared::ServerMessage& message : answer(game.world_, *player, request))
+      reply(std::move(message));
+    return AfterRequest::KeepOpen;
+  }
+
   template <class Other>
   AfterRequest operator()(Other&) {
     log_line("#{} not implemented here: no answer", connection);
@@ -263,7 +277,10 @@ LiveGame::LiveGame(const ServerOptions& options)
     : version_(options.version),
       refuse_(options.refuse),
       max_characters_(options.max_characters),
-      accounts_(options.admins) {}
+      accounts_(options.admins),
+      world_(options.seed) {
+  if (options.fixture) set_up_fixture(world_, *options.fixture);
+}
 
 void LiveGame::connected(uint64_t connection, Outbox& out) {
   Session& session = sessions_[connection];
@@ -286,12 +303,29 @@ AfterRequest LiveGame::request(uint64_t connection, shared::ClientMessage messag
 }
 
 void LiveGame::disconnected(uint64_t connection) {
-  world_.leave(connection);
+  leave_world(connection);
   sessions_.erase(connection);
+}
+
+void LiveGame::leave_world(uint64_t connection) {
+  const std::optional<Player> left = world_.leave(connection);
+  if (!left) return;
+  // Kept for the next stay; a character deleted meanwhile keeps nothing.
+  if (Character* character = accounts_.find_character(left->account, left->name)) {
+    character->inventory = left->inventory;
+    character->equipment = left->equipment;
+    character->coins = left->coins;
+    character->level = left->level;
+    character->xp = left->xp;
+  }
 }
 
 void LiveGame::tick(float seconds, Outbox& out) {
   world_.step(seconds);
+  step_mobs(world_, seconds);
+  step_combat(world_, seconds, out);
+  step_gathering(world_, seconds, out);
+  age_corpses(world_, seconds);
   for (auto& [connection, snapshot] : world_.next_snapshots()) {
     out.push_back(Outgoing{connection, sm::WorldState{std::move(snapshot)}});
   }

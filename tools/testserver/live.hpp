@@ -15,13 +15,6 @@
 
 namespace testserver {
 
-struct Outgoing {
-  uint64_t connection = 0;
-  shared::ServerMessage message;
-};
-
-using Outbox = std::vector<Outgoing>;
-
 enum class AfterRequest : uint8_t { KeepOpen, Close };
 
 class LiveGame {
@@ -35,6 +28,7 @@ class LiveGame {
   void tick(float seconds, Outbox& out);
 
   const World& world() const { return world_; }
+  World& world() { return world_; }
 
  private:
   struct Session {
@@ -44,6 +38,9 @@ class LiveGame {
 
   struct Handler;
   friend struct Handler;
+
+  // Takes the connection's character out of the world and keeps what it carries for its next stay.
+  void leave_world(uint64_t connection);
 
   std::string version_;
   std::optional<std::string> refuse_;

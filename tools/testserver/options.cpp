@@ -1,5 +1,6 @@
 #include "tools/testserver/options.hpp"
 
+#include "tools/testserver/fixtures.hpp"
 #include "tools/testserver/numbers.hpp"
 
 #include <fmt/format.h>
@@ -27,13 +28,23 @@ std::string help_text() {
       "  --admin NAME            the account NAME is an administrator from its creation on (repeatable);\n"
       "                          create it from the client as usual, no password is ever given here\n"
       "  --max-characters N      characters per account (default 3)\n"
+      "  --seed N                seed of the world's random numbers (default 0): the same seed and the same\n"
+      "                          requests and ticks give the same snapshots\n"
+      "  --fixture hud           start with a corpse holding items and coins, a House of the account\n"
+      "                          hudtester with a filled chest and a filled trade chest, all within reach "
+      "of\n"
+      "                          the spawn\n"
       "  --script FILE           replay FILE on every connection instead of the live world (see below)\n"
       "  --help                  show this text\n"
       "\n"
       "Live world requests answered: Login, CreateAccount, ChangePassword, AdminListAccounts,\n"
       "AdminCreateAccount, AdminSetAdmin, ListCharacters, CreateCharacter, SelectCharacter, LeaveWorld,\n"
-      "DeleteCharacter, Move, Chat, SetRunning, OpenVendor, CheatAddCoins, CheatSetMoveSpeed, Disconnect.\n"
-      "Every other request is logged and gets no answer.\n"
+      "DeleteCharacter, Move, Chat, SetTarget, ToggleAutoAttack, SetRunning, OpenVendor, BuyItem,\n"
+      "SellItem, VendorBuyback, InventoryMove, UseItem, EquipItem, UnequipItem, MoveEquipment,\n"
+      "PlaceHouse, DemolishHouse, ChestDeposit, ChestWithdraw, ChestDepositCoins, ChestWithdrawCoins,\n"
+      "LootCorpse, LootCorpseItem, OpenHouseChest, HouseChestDeposit, HouseChestWithdraw,\n"
+      "HouseChestDepositCoins, HouseChestWithdrawCoins, CheatAddCoins, CheatSetMoveSpeed, Disconnect.\n"
+      "A character keeps what it carries, wears and owns between its stays while the server runs.\n"
       "\n"
       "Script lines (one step each, run in order for every connection; # starts a comment):\n"
       "  expect KIND             wait for a request of this kind (others are logged and skipped)\n"
@@ -73,6 +84,14 @@ CommandLine parse_command_line(const std::vector<std::string_view>& arguments) {
       const auto count = parse_number<uint32_t>(value);
       if (!count) return refused(fmt::format("--max-characters: not a count: {}", value));
       options.max_characters = *count;
+    } else if (flag == "--seed") {
+      const auto seed = parse_number<uint64_t>(value);
+      if (!seed) return refused(fmt::format("--seed: not a number: {}", value));
+      options.seed = *seed;
+    } else if (flag == "--fixture") {
+      if (!fixture_known(value))
+        return refused(fmt::format("--fixture: unknown fixture {} (see --help)", value));
+      options.fixture = std::string(value);
     } else if (flag == "--script") {
       options.script_path = std::string(value);
     } else {

@@ -19,6 +19,8 @@ struct ServerOptions {
   std::vector<std::string> admins;        // accounts that are administrators from their creation on
   uint32_t max_characters = 3;
   std::optional<std::string> script_path;
+  uint64_t seed = 0;                   // of the world's random numbers
+  std::optional<std::string> fixture;  // a prepared scene, see fixtures.hpp
 };
 
 struct CommandLine {

@@ -1,0 +1,42 @@
+#pragma once
+// The road from the title screen into the world, taken through NetClient directly: connect, a new account,
+// one Warrior, and in.
+
+#include <string>
+
+#include "app_fixture.hpp"
+#include "client/net.hpp"
+#include "client/state.hpp"
+
+namespace client {
+
+// An empty text when the client stands in `Game`, else where it stopped.
+inline std::string enter_world(HeadlessClient& client, const std::string& address, const std::string& account,
+                               const std::string& character) {
+  namespace cm = shared::client_message;
+  NetClient& net = client.get<NetClient>();
+  Session& session = client.get<Session>();
+  const auto reach = [&](AppState wanted) {
+    return client.update_until([&] { return client.state() == wanted; });
+  };
+  if (!reach(AppState::Intro)) return "no title screen";
+  client.request(AppState::JoinServer);
+  if (!reach(AppState::JoinServer)) return "no server choice";
+  session.server_addr = address;
+  net.connect(address);
+  if (!client.update_until([&] { return net.connected; })) return "not connected: " + session.notice;
+  client.request(AppState::Login);
+  if (!reach(AppState::Login)) return "no login screen";
+  session.account_name = account;
+  net.send(cm::CreateAccount{account, {"a password"}});
+  if (!reach(AppState::Characters)) return "no account: " + session.notice;
+  net.send(cm::CreateCharacter{character, "Warrior", {}});
+  if (!client.update_until([&] { return session.characters.size() == 1; }))
+    return "no character: " + session.notice;
+  session.character_name = character;
+  net.send(cm::SelectCharacter{character});
+  if (!reach(AppState::Game)) return "not in the world: " + session.notice;
+  return "";
+}
+
+}  // namespace client
