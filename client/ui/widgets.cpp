@@ -127,7 +127,8 @@ engine::Entity spawn_menu_button(engine::Deferred& commands, engine::Entity pare
   return button;
 }
 
-engine::Entity spawn_field(engine::Deferred& commands, engine::Entity parent, TextField field, FieldLook look) {
+engine::Entity spawn_field(engine::Deferred& commands, engine::Entity parent, TextField field,
+                           FieldLook look) {
   engine::UiNode node;
   node.width = Val::px(look.width);
   node.height = Val::px(look.height);
@@ -135,10 +136,9 @@ engine::Entity spawn_field(engine::Deferred& commands, engine::Entity parent, Te
   node.border = engine::UiRect::all(Val::px(2.0f));
   node.align_items = engine::AlignItems::Center;
   std::string placeholder = field.placeholder;
-  const engine::Entity entity =
-      commands.spawn_child(parent, engine::PointerState::None, std::move(field), node,
-                           engine::BorderRadius::all(4.0f), engine::BackgroundColor{FIELD_BACKGROUND},
-                           engine::BorderColor{NO_COLOUR});
+  const engine::Entity entity = commands.spawn_child(
+      parent, engine::PointerState::None, std::move(field), node, engine::BorderRadius::all(4.0f),
+      engine::BackgroundColor{FIELD_BACKGROUND}, engine::BorderColor{NO_COLOUR});
   commands.insert(spawn_text(commands, entity, std::move(placeholder), look.font_size, menu_text(0.4f)),
                   TextFieldLabel{});
   return entity;
@@ -146,9 +146,10 @@ engine::Entity spawn_field(engine::Deferred& commands, engine::Entity parent, Te
 
 engine::Entity spawn_text_field(engine::Deferred& commands, engine::Entity parent, std::string placeholder,
                                 std::size_t max_len, TextFieldKind kind) {
-  return spawn_field(commands, parent,
-                     TextField{.value = {}, .placeholder = std::move(placeholder), .max_len = max_len, .kind = kind},
-                     FieldLook{});
+  return spawn_field(
+      commands, parent,
+      TextField{.value = {}, .placeholder = std::move(placeholder), .max_len = max_len, .kind = kind},
+      FieldLook{});
 }
 
 engine::Entity spawn_preview_frame(engine::Deferred& commands, engine::Entity parent, float edge) {
@@ -181,20 +182,21 @@ void text_field_system(TextFieldQuery fields, TextFieldLabelQuery labels,
   bool any_pressed = false;
   for (const auto& [entity, field, pointer, border] : fields) {
     if (pointer == engine::PointerState::Pressed) {
-      focus->field = entity;
+      if (focus.read().field != entity) focus->field = entity;
       any_pressed = true;
     }
   }
   bool cleared = false;
   if (mouse->just_pressed(engine::MouseButton::Left) && !any_pressed) {
-    focus->field.reset();
+    if (focus.read().field) focus->field.reset();
     cleared = true;
   }
 
   // Keys that arrive while nothing is focused are read and dropped, so they never land in a field later.
   const auto events = keys.read();
-  if (!cleared && focus->field) {
-    if (auto item = fields.get(*focus->field)) {
+  const std::optional<engine::Entity> focused_field = focus.read().field;
+  if (!cleared && focused_field) {
+    if (auto item = fields.get(*focused_field)) {
       engine::Mut<TextField>& field = std::get<1>(*item);
       for (const engine::KeyEvent& event : events) {
         if (event.state != engine::ButtonState::Pressed) continue;
@@ -211,7 +213,7 @@ void text_field_system(TextFieldQuery fields, TextFieldLabelQuery labels,
   }
 
   for (const auto& [entity, field, pointer, border] : fields) {
-    const bool focused = focus->field == entity;
+    const bool focused = focus.read().field == entity;
     if (const auto list = children.get(entity)) {
       for (const engine::Entity child : std::get<0>(*list).entities) {
         if (auto label = labels.get(child)) show_field(field.read(), focused, std::get<0>(*label));
