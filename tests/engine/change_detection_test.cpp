@@ -183,4 +183,31 @@ TEST_F(ChangeDetection, AResourceCountsAsChangedOnlyWhenItIsWrittenThrough) {
   }
 }
 
+// A bundle of parameters: each member is fetched as if the system had taken it, and keeps its own state.
+struct ScoreKeeper {
+  Resource<const Frame> frame;
+  SystemLocal<int> runs;
+  Resource<Score> score;
+  static constexpr auto params(auto& self, auto&& visit) { return visit(self.frame, self.runs, self.score); }
+};
+
+void keep_score(ScoreKeeper keeper) {
+  ++*keeper.runs;
+  if (keeper.frame->number == 2) keeper.score->value = *keeper.runs;
+}
+
+TEST(ParamBundle, MembersKeepTheirStateAndWriteLikeDirectParameters) {
+  App app;
+  app.use_manual_clock(std::chrono::milliseconds(16));
+  app.insert_resource(Frame{}).insert_resource(Score{}).insert_resource(ScoreSeen{});
+  app.add_systems(First, system<count_frame>());
+  app.add_systems(Update, system<observe_score>(), system<keep_score>().after<observe_score>());
+  for (int i = 0; i < 4; ++i)
+    app.update();
+  EXPECT_EQ(app.world().resource<Score>()->value, 2) << "the local counted across runs";
+  const std::pair<bool, bool> none{false, false};
+  EXPECT_EQ(app.world().resource<ScoreSeen>()->frames,
+            (std::vector<std::pair<bool, bool>>{{true, true}, none, {true, false}, none}));
+}
+
 }  // namespace
