@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
-#include <cstdio>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "engine/app/fatal.hpp"
+#include "engine/log/event.hpp"
 #include "shared/proto.hpp"
 
 namespace client {
@@ -51,28 +51,30 @@ class ConnectSender {
   std::shared_ptr<ConnectChannel> channel_;
 };
 
-void connect_worker(ConnectSender sender, std::string address,
-                    std::function<Resolved(const std::string&)> resolve) {
-  Resolved resolved = resolve(address);
-  if (resolved.error) {
-    sender.send(std::move(*resolved.error));
-    return;
-  }
+ConnectOutcome attempt_connect(const std::string& address, const NetHooks& hooks) {
+  Resolved resolved = hooks.resolve(address);
+  if (resolved.error) return std::move(*resolved.error);
   std::string last_error = "no addresses resolved";
   for (const SocketAddress& candidate : resolved.addresses) {
-    Connected attempt = connect_with_timeout(candidate, ADDRESS_CONNECT_TIMEOUT);
-    if (auto* socket = std::get_if<TcpSocket>(&attempt)) {
-      sender.send(std::move(*socket));
-      return;
-    }
+    Connected attempt = hooks.connect(candidate, ADDRESS_CONNECT_TIMEOUT);
+    if (auto* socket = std::get_if<TcpSocket>(&attempt)) return std::move(*socket);
     last_error = std::get<std::string>(std::move(attempt));
   }
-  sender.send(std::move(last_error));
+  return last_error;
 }
 
+// Whatever goes wrong in here stays in here: leaving without an outcome reads as "connect worker died"
+// at the next poll, and the game goes on.
+void connect_worker(ConnectSender sender, std::string address, NetHooks hooks) noexcept {
+  try {
+    sender.send(attempt_connect(address, hooks));
+  } catch (...) {
+  }
+}
+
+// Diagnostics for the developer, never shown to the player: the console and the log file.
 void diagnostic(const std::string& line) {
-  std::fputs(line.c_str(), stderr);
-  std::fputc('\n', stderr);
+  engine::log::warn("client::net", line);
 }
 
 std::string read_debug_text(const shared::ReadResult& read) {
@@ -101,7 +103,9 @@ ConnectReceiver& ConnectReceiver::operator=(ConnectReceiver&& other) noexcept {
   return *this;
 }
 
-ConnectReceiver::~ConnectReceiver() { release(); }
+ConnectReceiver::~ConnectReceiver() {
+  release();
+}
 
 void ConnectReceiver::release() {
   if (!channel_) return;
@@ -151,7 +155,7 @@ void NetClient::connect(const std::string& address) {
   auto channel = std::make_shared<ConnectChannel>();
   rx.emplace(channel);
   try {
-    std::thread(connect_worker, ConnectSender(std::move(channel)), address, hooks.resolve).detach();
+    std::thread(connect_worker, ConnectSender(std::move(channel)), address, hooks).detach();
   } catch (const std::system_error&) {
     engine::fatal("failed to spawn thread");
   }
@@ -177,8 +181,7 @@ bool NetClient::flush_outbox() {
   std::size_t written = 0;
   bool result = true;
   while (written < outbox.size()) {
-    const WriteOutcome outcome =
-        write_some(*stream, std::span<const uint8_t>(outbox).subspan(written));
+    const WriteOutcome outcome = write_some(*stream, std::span<const uint8_t>(outbox).subspan(written));
     if (outcome.status == WriteStatus::Wrote) {
       if (outcome.count == 0) {
         result = false;
@@ -189,7 +192,8 @@ bool NetClient::flush_outbox() {
       result = outbox.size() - written <= OUTBOX_PENDING_CAP;
       break;
     } else if (outcome.status == WriteStatus::Failed) {
-      diagnostic(fmt::format("[net] flush_outbox write error: IoError {{ message: \"{}\" }}", outcome.message));
+      diagnostic(
+          fmt::format("[net] flush_outbox write error: IoError {{ message: \"{}\" }}", outcome.message));
       result = false;
       break;
     }
@@ -269,11 +273,14 @@ void NetClient::poll_connected() {
       lose_connection(fmt::format("Protocol error: {}", batch.error->message));
       return;
     }
-    for (auto& message : batch.messages) inbox.push_back(std::move(message));
+    for (auto& message : batch.messages)
+      inbox.push_back(std::move(message));
     if (read.status != shared::ReadStatus::MorePending || fresh >= shared::READ_BUFFER_CAP) return;
   }
 }
 
-void net_poll_system(engine::Resource<NetClient> net) { net->poll(); }
+void net_poll_system(engine::Resource<NetClient> net) {
+  net->poll();
+}
 
 }  // namespace client

@@ -53,16 +53,18 @@ class ConnectReceiver {
   std::shared_ptr<ConnectChannel> channel_;
 };
 
-// What the network client takes from its surroundings; tests replace the clock and the resolver.
+// What the network client takes from its surroundings; tests replace the clock, the resolver and the
+// per-address connect. The last two run on the connect worker.
 struct NetHooks {
   std::function<NetInstant()> now = [] { return std::chrono::steady_clock::now(); };
   std::function<Resolved(const std::string&)> resolve = resolve_address;
+  std::function<Connected(const SocketAddress&, std::chrono::milliseconds)> connect = connect_with_timeout;
 };
 
 struct NetClient {
-  std::optional<ConnectReceiver> rx;  // the pending worker's channel; present only while connecting
-  std::vector<uint8_t> inbuf;         // received bytes not yet cut into frames
-  std::vector<uint8_t> outbox;        // encoded frames the socket has not taken yet
+  std::optional<ConnectReceiver> rx;         // the pending worker's channel; present only while connecting
+  std::vector<uint8_t> inbuf;                // received bytes not yet cut into frames
+  std::vector<uint8_t> outbox;               // encoded frames the socket has not taken yet
   std::vector<shared::ServerMessage> inbox;  // decoded, in arrival order; drained by the dispatcher
   std::optional<std::string> error;          // the last connection error; its reader takes it
   std::optional<NetInstant> connect_started;

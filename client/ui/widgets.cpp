@@ -130,7 +130,8 @@ engine::Entity spawn_menu_button(engine::Deferred& commands, engine::Entity pare
   return button;
 }
 
-engine::Entity spawn_field(engine::Deferred& commands, engine::Entity parent, TextField field, FieldLook look) {
+engine::Entity spawn_field(engine::Deferred& commands, engine::Entity parent, TextField field,
+                           FieldLook look) {
   engine::UiNode node;
   node.width = Val::px(look.width);
   node.height = Val::px(look.height);
@@ -138,10 +139,9 @@ engine::Entity spawn_field(engine::Deferred& commands, engine::Entity parent, Te
   node.border = engine::UiRect::all(Val::px(2.0f));
   node.align_items = engine::AlignItems::Center;
   std::string placeholder = field.placeholder;
-  const engine::Entity entity =
-      commands.spawn_child(parent, engine::PointerState::None, std::move(field), node,
-                           engine::BorderRadius::all(4.0f), engine::BackgroundColor{FIELD_BACKGROUND},
-                           engine::BorderColor{NO_COLOUR});
+  const engine::Entity entity = commands.spawn_child(
+      parent, engine::PointerState::None, std::move(field), node, engine::BorderRadius::all(4.0f),
+      engine::BackgroundColor{FIELD_BACKGROUND}, engine::BorderColor{NO_COLOUR});
   commands.insert(spawn_text(commands, entity, std::move(placeholder), look.font_size, menu_text(0.4f)),
                   TextFieldLabel{});
   return entity;
@@ -149,9 +149,10 @@ engine::Entity spawn_field(engine::Deferred& commands, engine::Entity parent, Te
 
 engine::Entity spawn_text_field(engine::Deferred& commands, engine::Entity parent, std::string placeholder,
                                 std::size_t max_len, TextFieldKind kind) {
-  return spawn_field(commands, parent,
-                     TextField{.value = {}, .placeholder = std::move(placeholder), .max_len = max_len, .kind = kind},
-                     FieldLook{});
+  return spawn_field(
+      commands, parent,
+      TextField{.value = {}, .placeholder = std::move(placeholder), .max_len = max_len, .kind = kind},
+      FieldLook{});
 }
 
 engine::Entity spawn_preview_frame(engine::Deferred& commands, engine::Entity parent, float edge) {
@@ -197,8 +198,9 @@ void text_field_system(TextFieldQuery fields, TextFieldLabelQuery labels,
     }
   }
   const auto type_keys = [&](std::span<const engine::KeyEvent> events) {
-    if (!focus->field) return;
-    auto item = fields.get(*focus->field);
+    const std::optional<engine::Entity> focused_field = focus.read().field;
+    if (!focused_field) return;
+    auto item = fields.get(*focused_field);
     if (!item) return;
     engine::Mut<TextField>& field = std::get<1>(*item);
     for (const engine::KeyEvent& event : events) {
@@ -221,14 +223,14 @@ void text_field_system(TextFieldQuery fields, TextFieldLabelQuery labels,
   }
   type_keys(events.first(before_click));
   if (pressed_field) {
-    focus->field = pressed_field;
+    if (focus.read().field != pressed_field) focus->field = pressed_field;
   } else if (clears) {
-    focus->field.reset();
+    if (focus.read().field) focus->field.reset();
   }
   if (!clears) type_keys(events.subspan(before_click));
 
   for (const auto& [entity, field, pointer, border] : fields) {
-    const bool focused = focus->field == entity;
+    const bool focused = focus.read().field == entity;
     if (const auto list = children.get(entity)) {
       for (const engine::Entity child : std::get<0>(*list).entities) {
         if (auto label = labels.get(child)) show_field(field.read(), focused, std::get<0>(*label));

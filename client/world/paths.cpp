@@ -39,8 +39,8 @@ void rebake_house_paths(engine::Deferred commands, engine::Resource<const WorldS
                         engine::Resource<PavedTiles> paved,
                         engine::Resource<engine::AssetStore<engine::Mesh>> meshes) {
   TileSet next = paved_tiles(world->snapshot.houses);
-  if (next == paved->tiles) return;
-  const std::vector<TerrainChunk> dirty = dirty_chunks(paved->tiles, next);
+  if (next == paved.read().tiles) return;
+  const std::vector<TerrainChunk> dirty = dirty_chunks(paved.read().tiles, next);
   const PavedLookup lookup(next.begin(), next.end());
   for (const TerrainChunk& chunk : dirty) {
     for (auto [entity, at] : chunks) {

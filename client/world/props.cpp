@@ -242,7 +242,7 @@ void merge_props(engine::Deferred commands, engine::Resource<PropBake> bake,
 
   // The flag alone decides: the teardown clears it, and a bake that found nothing to draw is not
   // repeated every frame.
-  if (!bake->baked) {
+  if (!bake.read().baked) {
     auto regions = bake_all_regions(*tree, *rock, *meshes, depleted_now, houses);
     if (!regions) return;
     for (auto& region : *regions) {
@@ -254,8 +254,8 @@ void merge_props(engine::Deferred commands, engine::Resource<PropBake> bake,
     return;
   }
 
-  if (depleted_now == bake->depleted && houses == bake->houses) return;
-  for (const MergedProps& region : affected_regions(*bake, depleted_now, houses)) {
+  if (depleted_now == bake.read().depleted && houses == bake.read().houses) return;
+  for (const MergedProps& region : affected_regions(bake.read(), depleted_now, houses)) {
     for (auto [entity, at] : merged) {
       if (at == region) commands.despawn_recursive(entity);
     }

@@ -46,14 +46,14 @@ std::optional<engine::Image> assemble_cube(const std::array<const engine::Image*
 void assemble_skybox(engine::Resource<SkyboxFaces> faces,
                      engine::Resource<engine::AssetStore<engine::Image>> images, engine::Deferred commands,
                      engine::Query<engine::Entity, engine::With<GameCamera>> cameras) {
-  if (faces->done) return;
-  if (faces->faces.size() != SKYBOX_FACE_NAMES.size()) {
+  if (faces.read().done) return;
+  if (faces.read().faces.size() != SKYBOX_FACE_NAMES.size()) {
     faces->done = true;
     return;
   }
   std::array<const engine::Image*, 6> loaded{};
   for (std::size_t i = 0; i < loaded.size(); ++i) {
-    loaded[i] = images->get(faces->faces[i]);
+    loaded[i] = images.read().get(faces.read().faces[i]);
     if (!loaded[i]) return;
   }
   auto cube = assemble_cube(loaded);

@@ -47,7 +47,7 @@ std::optional<T> parse_digits(std::string_view text) {
 }
 
 // The ground point of the target, or none to hide the ring; clears a depleted node target.
-std::optional<glm::vec2> target_point(CurrentTarget& target, const DepletedNodes& depleted,
+std::optional<glm::vec2> target_point(engine::Resource<CurrentTarget>& held, const DepletedNodes& depleted,
                                       const engine::Query<const EntityId, const RenderTarget>& objects) {
   const auto find = [&objects](auto&& matches) -> std::optional<glm::vec2> {
     for (auto [id, render_target] : objects) {
@@ -55,13 +55,14 @@ std::optional<glm::vec2> target_point(CurrentTarget& target, const DepletedNodes
     }
     return std::nullopt;
   };
+  const CurrentTarget& target = held.read();
   switch (target.target_type) {
     case TargetType::Node: {
       const auto tile = parse_node_id(target.target_id);
       if (!tile) return std::nullopt;
       if (depleted.tiles.contains(*tile)) {
-        target.target_type = TargetType::None;
-        target.target_id.clear();
+        held->target_type = TargetType::None;
+        held->target_id.clear();
         return std::nullopt;
       }
       return glm::vec2{static_cast<float>(tile->x) + 0.5f, static_cast<float>(tile->y) + 0.5f};
@@ -195,19 +196,23 @@ void update_target_ring(engine::Resource<CurrentTarget> target,
   const auto only = ring.single();
   if (!only) return;
   auto [transform, visibility] = *only;
-  const auto point = target_point(*target, *depleted, objects);
+  const auto point = target_point(target, *depleted, objects);
   if (!point) {
     if (visibility.read() != engine::Visibility::Hidden) *visibility = engine::Visibility::Hidden;
     return;
   }
   if (visibility.read() != engine::Visibility::Inherited) *visibility = engine::Visibility::Inherited;
-  transform->translation = {point->x, shared::ground_height(point->x, point->y) + RING_LIFT, point->y};
+  const glm::vec3 at(point->x, shared::ground_height(point->x, point->y) + RING_LIFT, point->y);
+  if (transform.read().translation != at) transform->translation = at;
   if (!mats) return;
-  const glm::vec3 colour = ring_colour(target->target_type);
-  if (auto* edge = materials->get_mut(mats->edge))
-    edge->base_color = engine::linear_from_srgb(glm::vec4(colour, RING_EDGE_ALPHA));
-  if (auto* fill = materials->get_mut(mats->fill))
-    fill->base_color = engine::linear_from_srgb(glm::vec4(colour, RING_FILL_ALPHA));
+  const glm::vec3 colour = ring_colour(target.read().target_type);
+  const auto tint = [&](engine::Handle<engine::StandardMaterial> id, float alpha) {
+    const glm::vec4 wanted = engine::linear_from_srgb(glm::vec4(colour, alpha));
+    const engine::StandardMaterial* current = materials.read().get(id);
+    if (current && current->base_color != wanted) materials->get_mut(id)->base_color = wanted;
+  };
+  tint(mats->edge, RING_EDGE_ALPHA);
+  tint(mats->fill, RING_FILL_ALPHA);
 }
 
 void TargetRingPlugin::build(engine::App& app) {

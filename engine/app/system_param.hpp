@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "engine/app/fatal.hpp"
 #include "engine/ecs/command_queue.hpp"
@@ -44,13 +46,14 @@ struct SystemParam<Resource<const T>> {
   }
 };
 
+// Fetching takes the value unmarked; the parameter stamps it on its first mutable access.
 template <class T>
 struct SystemParam<Resource<T>> {
   struct State {};
   static Resource<T> fetch(State&, SystemRun& run) {
-    const auto ticks = run.world.resource_ticks<T>();
-    if (!ticks) detail::missing_resource(run.name, type_name<T>());
-    return Resource<T>(*run.world.resource_mut<T>(), *ticks, run.ticks);
+    const auto entry = run.world.resource_entry<T>();
+    if (!entry.value) detail::missing_resource(run.name, type_name<T>());
+    return Resource<T>(*entry.value, *entry.ticks, run.ticks, entry.ticks->changed);
   }
 };
 
@@ -68,9 +71,9 @@ template <class T>
 struct SystemParam<OptionalResource<T>> {
   struct State {};
   static OptionalResource<T> fetch(State&, SystemRun& run) {
-    const auto ticks = run.world.resource_ticks<T>();
-    if (!ticks) return {};
-    return OptionalResource<T>(run.world.resource_mut<T>(), *ticks, run.ticks);
+    const auto entry = run.world.resource_entry<T>();
+    if (!entry.value) return {};
+    return OptionalResource<T>(entry.value, *entry.ticks, run.ticks, entry.ticks->changed);
   }
 };
 
@@ -114,6 +117,60 @@ struct SystemParam<Emit<T>> {
     if (!messages) detail::missing_resource(run.name, type_name<Messages<T>>());
     return Emit<T>(*messages);
   }
+};
+
+// A struct whose members are system parameters is one itself when it lists its members once, in the
+// order they are declared, the way the wire records list their fields:
+//   struct Shops {
+//     Resource<Shop> shop;
+//     Resource<const Prices> prices;
+//     static constexpr auto params(auto& self, auto&& visit) { return visit(self.shop, self.prices); }
+//   };
+// Each member keeps its own state and is fetched as if the system had taken it directly.
+namespace detail {
+
+// Visits a bundle's members for their types alone.
+struct MemberTypes {
+  template <class... M>
+  std::type_identity<std::tuple<std::remove_cvref_t<M>...>> operator()(M&...) const {
+    return {};
+  }
+};
+
+}  // namespace detail
+
+template <class B>
+concept ParamBundle = std::is_aggregate_v<B> && requires(B& bundle) {
+  B::params(bundle, detail::MemberTypes{});
+};
+
+namespace detail {
+
+template <class B>
+using bundle_members = typename decltype(B::params(std::declval<B&>(), MemberTypes{}))::type;
+
+template <class Members>
+struct BundleParams;
+template <class... P>
+struct BundleParams<std::tuple<P...>> {
+  using State = std::tuple<typename SystemParam<P>::State...>;
+  template <class B>
+  static B fetch(State& state, SystemRun& run) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return B{SystemParam<P>::fetch(std::get<I>(state), run)...};  // braces fetch in member order
+    }
+    (std::index_sequence_for<P...>{});
+  }
+};
+
+}  // namespace detail
+
+template <class B>
+requires ParamBundle<B>
+struct SystemParam<B> {
+  using Members = detail::BundleParams<detail::bundle_members<B>>;
+  using State = typename Members::State;
+  static B fetch(State& state, SystemRun& run) { return Members::template fetch<B>(state, run); }
 };
 
 // The exclusive form: the system gets the whole world and nothing else runs meanwhile.

@@ -118,7 +118,7 @@ class World {
     if (id >= resources_.size() || !resources_[id].box) return nullptr;
     return &static_cast<const ResourceBox<R>&>(*resources_[id].box).value;
   }
-  // Taking a resource for writing stamps it as changed, whether or not it is then written.
+  // Outside systems, taking a resource for writing stamps it as changed, whether or not it is then written.
   template <class R>
   R* resource_mut() {
     R* value = resource_mut_unmarked<R>();
@@ -132,6 +132,18 @@ class World {
     std::optional<R> out{std::move(static_cast<ResourceBox<R>&>(*resources_[id].box).value)};
     resources_[id].box.reset();
     return out;
+  }
+  // A resource with its stamps, left unmarked: system parameters stamp it when they are written through.
+  template <class R>
+  struct ResourceEntry {
+    R* value = nullptr;
+    ChangeTicks* ticks = nullptr;
+  };
+  template <class R>
+  ResourceEntry<R> resource_entry() {
+    const auto id = type_id<R>;
+    if (id >= resources_.size() || !resources_[id].box) return {};
+    return {&static_cast<ResourceBox<R>&>(*resources_[id].box).value, &resources_[id].ticks};
   }
   template <class R>
   std::optional<ChangeTicks> resource_ticks() const {

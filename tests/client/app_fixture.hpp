@@ -28,7 +28,8 @@ struct HeadlessClient {
   T& get() {
     return *app.world().resource_mut<T>();
   }
-  AppState state() { return get<engine::CurrentState<AppState>>().value; }
+  // Looked at without marking it changed.
+  AppState state() const { return app.world().resource<engine::CurrentState<AppState>>()->value; }
   void request(AppState next) { get<engine::StateRequest<AppState>>().set(next); }
 
   // Runs frames until `done` holds (checked after each frame) or the time is up.

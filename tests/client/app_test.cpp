@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,16 @@
 #include "client/state.hpp"
 #include "client/ui/hud/admin_state.hpp"
 #include "client/ui/hud/hud_state.hpp"
+#include "client/ui/screens/info.hpp"
+#include "client/ui/screens/info_stage.hpp"
+#include "client/ui/screens/join.hpp"
+#include "client/ui/screens/model_browser.hpp"
 #include "client/ui/text_focus.hpp"
+#include "client/world/camera.hpp"
+#include "client/world/camera_zoom.hpp"
+#include "client/world/input_state.hpp"
+#include "client/world/paths.hpp"
+#include "client/world/props.hpp"
 #include "engine/window/window.hpp"
 
 namespace client {
@@ -117,6 +127,43 @@ TEST(ClientApp, ALostConnectionInGameReturnsToJoinServer) {
   EXPECT_EQ(client.state(), AppState::JoinServer);
   EXPECT_EQ(client.get<Session>().notice, "Disconnected: Connection lost");
   EXPECT_FALSE(client.get<Session>().is_admin);
+}
+
+// The resources marked changed since the probe last ran, one list per frame.
+struct ChangeProbe {
+  std::vector<std::vector<std::string>> frames;
+};
+
+template <class... T>
+void probe_changes(engine::Resource<ChangeProbe> probe, engine::Resource<const T>... watched) {
+  std::vector<std::string>& frame = probe->frames.emplace_back();
+  ((watched.is_changed() ? frame.push_back(std::string(engine::type_name<T>())) : void()), ...);
+}
+
+TEST(ClientApp, IdleFramesChangeNothingButTheNetworkClient) {
+  constexpr auto probe =
+      &probe_changes<NetClient, Session, WorldState, PlayerData, CurrentTarget, DepletedNodes, GatherProgress,
+                     SettingsReturn, Options, TextFocus, engine::StateRequest<AppState>,
+                     engine::CurrentState<AppState>, HudFlags, ChatLog, ChatExtras, WorldLabels, AdminState,
+                     VendorShop, CorpseLootState, HouseChestState, SelectedHouse, AdminAccounts, InfoState,
+                     InfoStage, ModelBrowser, PublicServer, CameraZoom, CharView, MoveInput, PavedTiles,
+                     PlacingDeed, PickResult, KeyboardCaptured, PropBake>;
+  for (const AppState state : {AppState::Intro, AppState::Login, AppState::Characters, AppState::Game}) {
+    SCOPED_TRACE(state_name(state));
+    HeadlessClient client;
+    client.app.insert_resource(ChangeProbe{});
+    client.app.add_systems(engine::Last, engine::system<probe>());
+    client.app.update();
+    client.request(state);
+    for (int i = 0; i < 3; ++i)
+      client.app.update();  // entering the screen writes what it sets up
+    ASSERT_EQ(client.state(), state);
+    client.get<ChangeProbe>().frames.clear();
+    for (int i = 0; i < 10; ++i)
+      client.app.update();
+    const std::vector<std::vector<std::string>> expected(10, {"client::NetClient"});
+    EXPECT_EQ(client.get<ChangeProbe>().frames, expected);
+  }
 }
 
 }  // namespace

@@ -1,16 +1,26 @@
 #include "client/net.hpp"
 
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <functional>
 #include <future>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/log/console.hpp"
+#include "engine/log/layer.hpp"
 #include "loopback.hpp"
 #include "shared/proto.hpp"
 
@@ -164,7 +174,8 @@ TEST_F(Connected, BurstOfManyMegabytesIsDeliveredOverSeveralPollsWithBoundedBuff
 
 TEST_F(Connected, ConnectWhileConnectedSaysGoodbyeFirst) {
   net.connect(listener.address());
-  const std::vector<uint8_t> goodbye = shared::encode(shared::ClientMessage{shared::client_message::Disconnect{}});
+  const std::vector<uint8_t> goodbye =
+      shared::encode(shared::ClientMessage{shared::client_message::Disconnect{}});
   EXPECT_EQ(peer->read_bytes(goodbye.size()), goodbye);
   EXPECT_TRUE(peer->sees_close());
   EXPECT_TRUE(net.connecting);
@@ -176,12 +187,54 @@ TEST_F(Connected, DisconnectSaysGoodbyeAndKeepsErrorAndInbox) {
   net.inbox.push_back(sm::SelectCharacterOk{});
   net.error = "kept";
   net.disconnect();
-  const std::vector<uint8_t> goodbye = shared::encode(shared::ClientMessage{shared::client_message::Disconnect{}});
+  const std::vector<uint8_t> goodbye =
+      shared::encode(shared::ClientMessage{shared::client_message::Disconnect{}});
   EXPECT_EQ(peer->read_bytes(goodbye.size()), goodbye);
   EXPECT_FALSE(net.connected);
   EXPECT_FALSE(net.stream.has_value());
   EXPECT_EQ(net.inbox.size(), 1u);
   EXPECT_EQ(net.error, "kept");
+}
+
+// The network client's warnings, as the log's layers see them.
+struct NetWarnings : engine::log::Layer {
+  std::mutex lock;
+  std::vector<std::string> lines;
+  void on_event(const engine::log::Event& event, const engine::log::SpanStack&) override {
+    if (event.target != "client::net" || event.level != engine::log::Level::Warn) return;
+    const std::lock_guard guard(lock);
+    lines.emplace_back(event.message);
+  }
+};
+
+struct Diagnostics : Connected {
+  void SetUp() override {
+    engine::log::set_console_output(false);
+    engine::log::add_layer(warnings);
+    Connected::SetUp();
+  }
+  void TearDown() override {
+    engine::log::clear_layers();
+    engine::log::set_console_output(true);
+  }
+  std::shared_ptr<NetWarnings> warnings = std::make_shared<NetWarnings>();
+};
+
+TEST_F(Diagnostics, AFailedWriteIsLoggedWithItsErrorAndThenAsTheLostConnection) {
+  ASSERT_EQ(::shutdown(net.stream->native(), SHUT_WR), 0);  // every further write fails
+  EXPECT_FALSE(net.send(shared::client_message::ListCharacters{}));
+  net.poll();
+  EXPECT_EQ(net.error, "Connection lost");
+  const std::string write_error = "[net] flush_outbox write error: IoError { message: \"Broken pipe\" }";
+  EXPECT_EQ(warnings->lines,
+            (std::vector<std::string>{write_error, write_error,
+                                      "[net] poll: flush_outbox failed -> Connection lost"}));
+}
+
+TEST_F(Diagnostics, APeerThatClosesIsLoggedWithTheReadOutcome) {
+  peer->close();
+  ASSERT_TRUE(poll_until(net, [&] { return !net.connected; }));
+  EXPECT_EQ(warnings->lines, std::vector<std::string>{"[net] poll: read_into -> Closed -> Connection lost"});
 }
 
 TEST(NetClient, SendWhileNotConnectedDropsTheMessageQuietly) {
@@ -191,25 +244,57 @@ TEST(NetClient, SendWhileNotConnectedDropsTheMessageQuietly) {
   EXPECT_FALSE(net.error.has_value());
 }
 
+// A descriptor number past the process's limit is never open.
+shared::NativeSocket never_open_descriptor() {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  return static_cast<shared::NativeSocket>(std::min<rlim_t>(limit.rlim_cur, INT_MAX - 1));
+}
+
 TEST(NetClient, FailedAttemptsEndWithTheirText) {
+  using ConnectHook = std::function<client::Connected(const SocketAddress&, std::chrono::milliseconds)>;
   struct Case {
     std::string address;
     std::function<Resolved(const std::string&)> resolve;
+    ConnectHook connect;  // none: the real one
     std::string expected;
   };
+  const auto one_address = [](const std::string&) { return Resolved{{SocketAddress{}}, std::nullopt}; };
   const Case cases[] = {
-      {"somewhere:25000", [](const std::string&) { return Resolved{}; }, "no addresses resolved"},
-      {"no-port-here", resolve_address, "invalid socket address"},
+      {"somewhere:25000", [](const std::string&) { return Resolved{}; }, {}, "no addresses resolved"},
+      {"no-port-here", resolve_address, {}, "invalid socket address"},
+      {"x:1",
+       [](const std::string&) -> Resolved { throw std::runtime_error("resolver broke"); },
+       {},
+       "connect worker died"},
+      {"x:1", one_address,
+       [](const SocketAddress&, std::chrono::milliseconds) -> client::Connected { throw std::bad_alloc(); },
+       "connect worker died"},
+      {"x:1", one_address,
+       [](const SocketAddress&, std::chrono::milliseconds) {
+         return client::Connected{TcpSocket(never_open_descriptor())};
+       },
+       "socket setup failed"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
     NetClient net;
     net.hooks.resolve = c.resolve;
+    if (c.connect) net.hooks.connect = c.connect;
     net.connect(c.address);
     ASSERT_TRUE(poll_until(net, [&] { return !net.connecting; })) << c.address;
     EXPECT_FALSE(net.connected);
     EXPECT_FALSE(net.rx.has_value());
     EXPECT_EQ(net.error, c.expected);
   }
+}
+
+TEST(NetClient, ConnectingWithoutAPendingWorkerIsConnectLost) {
+  NetClient net;
+  net.connecting = true;
+  net.poll();
+  EXPECT_FALSE(net.connecting);
+  EXPECT_EQ(net.error, "connect lost");
 }
 
 TEST(NetClient, AnAttemptOverTenSecondsTimesOutAndClosesTheLateSocket) {

@@ -17,9 +17,10 @@ inline constexpr glm::vec4 ADMIN_COLOUR{0.2f, 0.6f, 0.7f, 1.0f};
 // The account form's fields are smaller than the standard ones.
 engine::Entity spawn_small_field(engine::Deferred& commands, engine::Entity parent, std::string placeholder,
                                  TextFieldKind kind) {
-  return spawn_field(commands, parent,
-                     TextField{.value = {}, .placeholder = std::move(placeholder), .max_len = 32, .kind = kind},
-                     FieldLook{.width = 300.0f, .height = 34.0f, .padding = 8.0f, .font_size = 14.0f});
+  return spawn_field(
+      commands, parent,
+      TextField{.value = {}, .placeholder = std::move(placeholder), .max_len = 32, .kind = kind},
+      FieldLook{.width = 300.0f, .height = 34.0f, .padding = 8.0f, .font_size = 14.0f});
 }
 
 void spawn_account_row(engine::Deferred& commands, engine::Entity parent,
@@ -84,7 +85,7 @@ void update_accounts(
     engine::Resource<engine::StateRequest<AppState>> next_state,
     engine::SystemLocal<uint64_t> built_revision) {
   // Rights can be lost while the screen is shown; nothing here is for anyone else.
-  if (!session->is_admin) {
+  if (!session.read().is_admin) {
     next_state->set(AppState::Characters);
     return;
   }

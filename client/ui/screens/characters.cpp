@@ -129,7 +129,7 @@ void update_characters(MenuPresses presses, CharacterRowPresses rows, CharacterL
                        engine::Resource<Session> session,
                        engine::Resource<engine::StateRequest<AppState>> next_state, engine::Deferred commands,
                        engine::Resource<HudFlags> flags, engine::SystemLocal<uint64_t> built_revision) {
-  write_slot_lines(*session, slot_lines);
+  write_slot_lines(session.read(), slot_lines);
 
   bool selection_changed = false;
   for (const auto& [pointer, row] : rows) {
@@ -144,20 +144,20 @@ void update_characters(MenuPresses presses, CharacterRowPresses rows, CharacterL
         next_state->set(AppState::Login);
         break;
       case MenuAction::EnterWorld:
-        if (const auto* character = selected_character(*session)) {
+        if (const auto* character = selected_character(session.read())) {
           session->character_name = character->name;
           net->send(shared::client_message::SelectCharacter{.character_name = character->name});
         }
         break;
       case MenuAction::NewCharacter:
-        if (session->characters.size() < session->max_characters) {
+        if (session.read().characters.size() < session.read().max_characters) {
           next_state->set(AppState::CreateCharacter);
         } else {
           session->notice = "No free character slots \u2014 a Small House adds 2.";
         }
         break;
       case MenuAction::DeleteSelected:
-        if (const auto* character = selected_character(*session)) {
+        if (const auto* character = selected_character(session.read())) {
           net->send(shared::client_message::DeleteCharacter{.character_name = character->name});
           // A second press must not delete whichever character moves into this row.
           session->selected = NO_SELECTION;
@@ -165,7 +165,7 @@ void update_characters(MenuPresses presses, CharacterRowPresses rows, CharacterL
         }
         break;
       case MenuAction::OpenAccounts:
-        if (session->is_admin) next_state->set(AppState::Accounts);
+        if (session.read().is_admin) next_state->set(AppState::Accounts);
         break;
       case MenuAction::OpenPasswordChange:
         flags->pw_change = true;
@@ -175,11 +175,11 @@ void update_characters(MenuPresses presses, CharacterRowPresses rows, CharacterL
     }
   }
 
-  if (session->revision != *built_revision) {
-    *built_revision = session->revision;
-    rebuild_character_list(roots, children, *session, commands);
+  if (session.read().revision != *built_revision) {
+    *built_revision = session.read().revision;
+    rebuild_character_list(roots, children, session.read(), commands);
   } else if (selection_changed) {
-    rebuild_character_list(roots, children, *session, commands);
+    rebuild_character_list(roots, children, session.read(), commands);
   }
 }
 

@@ -43,8 +43,11 @@ std::string& look_part(shared::CharLook& look, uint8_t row) {
   }
 }
 
-shared::Colour& look_colour(shared::CharLook& look, uint8_t row) {
+const shared::Colour& look_colour(const shared::CharLook& look, uint8_t row) {
   return row == 0 ? look.skin : look.hair_color;
+}
+shared::Colour& look_colour(shared::CharLook& look, uint8_t row) {
+  return const_cast<shared::Colour&>(look_colour(std::as_const(look), row));
 }
 
 void set_background(const engine::Mut<engine::BackgroundColor>& background, glm::vec4 wanted) {
@@ -181,15 +184,16 @@ void update_create_character(
     engine::Query<engine::UiText, engine::With<ClassHintText>, engine::Without<CharacterSlotText>> hints,
     engine::Resource<Session> session, engine::Resource<NetClient> net,
     engine::Resource<engine::StateRequest<AppState>> next_state) {
-  write_slot_lines(*session, slot_lines);
+  const Session& shown = session.read();
+  write_slot_lines(shown, slot_lines);
 
-  if (session->create_class.empty()) session->create_class = "Warrior";
-  if (session->create_look.body.empty()) session->create_look.body = "m";
+  if (shown.create_class.empty()) session->create_class = "Warrior";
+  if (shown.create_look.body.empty()) session->create_look.body = "m";
 
-  const std::string chosen = session->create_class;
+  const std::string chosen = shown.create_class;
   for (const auto& [pointer, button, background] : class_buttons) {
     const bool pressed = pointer == engine::PointerState::Pressed;
-    if (class_locked(button.class_name, session->unlocked_classes)) {
+    if (class_locked(button.class_name, shown.unlocked_classes)) {
       set_background(background, LOCKED_CLASS);
       if (pressed) {
         session->notice = fmt::format("{} is locked \u2014 this server needs a {}.", button.class_name,
@@ -198,10 +202,10 @@ void update_create_character(
       continue;
     }
     set_background(background, button.class_name == chosen ? BUTTON_PRESSED : BUTTON_IDLE);
-    if (pressed) session->create_class = button.class_name;
+    if (pressed && shown.create_class != button.class_name) session->create_class = button.class_name;
   }
 
-  shared::CharLook before = session->create_look;
+  shared::CharLook before = shown.create_look;
   for (const auto& [pointer, button, background] : look_buttons) {
     const std::span<const LookOption> options = look_options(button.row);
     if (button.option >= options.size()) continue;
@@ -218,16 +222,16 @@ void update_create_character(
 
   for (const auto& [pointer, swatch, border] : swatches) {
     const glm::vec4 wanted =
-        look_colour(session->create_look, swatch.row) == swatch.colour ? BUTTON_PRESSED : FRAME_BORDER;
+        look_colour(shown.create_look, swatch.row) == swatch.colour ? BUTTON_PRESSED : FRAME_BORDER;
     if (border.read().color != wanted) border->color = wanted;
     if (pointer == engine::PointerState::Pressed)
       look_colour(session->create_look, swatch.row) = swatch.colour;
   }
 
-  const bool locked = class_locked(session->create_class, session->unlocked_classes);
-  const std::string hint = locked ? fmt::format("Locked \u2014 needs a {} on this server",
-                                                *unlocking_building(session->create_class))
-                                  : "";
+  const bool locked = class_locked(shown.create_class, shown.unlocked_classes);
+  const std::string hint =
+      locked ? fmt::format("Locked \u2014 needs a {} on this server", *unlocking_building(shown.create_class))
+             : "";
   for (const auto& [text] : hints) {
     if (text.read().text != hint) text->text = hint;
   }
@@ -246,7 +250,7 @@ void update_create_character(
           break;
         }
         net->send(shared::client_message::CreateCharacter{
-            .character_name = name, .class_name = session->create_class, .look = session->create_look});
+            .character_name = name, .class_name = shown.create_class, .look = shown.create_look});
         break;
       default:
         break;

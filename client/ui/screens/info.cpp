@@ -76,12 +76,11 @@ std::optional<InfoPick> default_pick(InfoTab tab, std::size_t model_count) {
   return std::nullopt;
 }
 
-// A model pick outside the list (after a rescan found fewer files) is dropped.
-void drop_missing_model(InfoState& state, std::size_t model_count) {
-  if (!state.picked) return;
-  if (const auto* model = std::get_if<InfoPick::Model>(&state.picked->value)) {
-    if (model->index >= model_count) state.picked.reset();
-  }
+// A model pick outside the list (after a rescan found fewer files) is to be dropped.
+bool picks_missing_model(const InfoState& state, std::size_t model_count) {
+  if (!state.picked) return false;
+  const auto* model = std::get_if<InfoPick::Model>(&state.picked->value);
+  return model && model->index >= model_count;
 }
 
 void colour_tabs(engine::Query<const InfoTabButton, engine::BackgroundColor>& tab_buttons, InfoTab current) {
@@ -151,10 +150,8 @@ engine::Transform model_view_camera(const ModelBrowser& browser) {
 }
 
 void setup_info(engine::Deferred commands, engine::Resource<ModelBrowser> browser) {
-  // Taking the browser for writing marks it changed, so the Models tab's labels are written on every visit.
-  // The models folder is rescanned here on each visit (rescan_models on `browser`), before the screen is
-  // built.
-  static_cast<void>(browser);
+  // Marked changed on every visit, so that the Models tab's labels are written again.
+  browser.write();
 
   const engine::Entity root = spawn_screen_root(commands);
   spawn_title(commands, root, "Game Info", 48.0f);
@@ -187,44 +184,47 @@ void update_info(engine::Deferred commands, MenuPresses presses, InfoTabPresses 
   }
 
   for (const auto& [pointer, button] : tab_presses) {
-    if (pointer != engine::PointerState::Pressed || button.tab == state->tab) continue;
+    if (pointer != engine::PointerState::Pressed || button.tab == state.read().tab) continue;
     state->tab = button.tab;
     state->picked.reset();
   }
   for (const auto& [pointer, button] : entry_presses) {
     if (pointer == engine::PointerState::Pressed) state->picked = button.pick;
   }
-  const bool on_models = state->tab == InfoTab::Models;
+  const bool on_models = state.read().tab == InfoTab::Models;
   for (const auto& [pointer, button] : rotate_presses) {
     if (pointer != engine::PointerState::Pressed) continue;
     (on_models ? browser->yaw : state->yaw) += button.angle;
   }
 
-  colour_tabs(tab_buttons, state->tab);
-  show_filter_row(filter_rows, state->tab);
+  colour_tabs(tab_buttons, state.read().tab);
+  show_filter_row(filter_rows, state.read().tab);
   const std::string filter = lower_case(first_field_value(filter_fields));
 
-  const std::size_t model_count = browser->entries.size();
-  drop_missing_model(*state, model_count);
-  if (!state->picked) state->picked = default_pick(state->tab, model_count);
+  const std::size_t model_count = browser.read().entries.size();
+  if (picks_missing_model(state.read(), model_count)) state->picked.reset();
+  if (!state.read().picked) state->picked = default_pick(state.read().tab, model_count);
 
   const float dt = time->delta_seconds;
   if (!on_models) {
     state->yaw += TURN_SPEED * dt;
-  } else if (browser->spin) {
+  } else if (browser.read().spin) {
     browser->yaw += TURN_SPEED * dt;
   }
 
-  pose_subject(stage_transforms, *stage, *state, *browser);
+  pose_subject(stage_transforms, *stage, state.read(), browser.read());
   // On the other tabs the stage camera keeps the place the stage gave it for the picked entry.
   if (on_models) {
     const auto camera = stage_cameras.begin();
-    if (camera != stage_cameras.end()) commands.insert(std::get<0>(*camera), model_view_camera(*browser));
+    if (camera != stage_cameras.end())
+      commands.insert(std::get<0>(*camera), model_view_camera(browser.read()));
   }
 
-  ContentKey key{
-      .tab = state->tab, .pick = state->picked, .has_image = stage->image.has_value(), .filter = filter};
-  if (state->built == key) return;
+  ContentKey key{.tab = state.read().tab,
+                 .pick = state.read().picked,
+                 .has_image = stage->image.has_value(),
+                 .filter = filter};
+  if (state.read().built == key) return;
   state->built = std::move(key);
   for (const auto& [content] : contents) {
     clear_children(commands, children, content);

@@ -98,7 +98,7 @@ void update_login(MenuPresses presses,
         break;
       case MenuAction::SubmitCreateAccount:
         session->account_name = account;
-        if (options->remember_name && !account.empty()) remember(*options, account);
+        if (options.read().remember_name && !account.empty()) remember(*options, account);
         net->send(shared::client_message::CreateAccount{.account_name = account, .password = {password}});
         break;
       case MenuAction::ToggleRemember:
@@ -114,7 +114,7 @@ void update_login(MenuPresses presses,
   if (account.empty()) return;
   if (!login_wanted && !keys->just_pressed(engine::KeyCode::Enter)) return;
   session->account_name = account;
-  if (options->remember_name) remember(*options, account);
+  if (options.read().remember_name) remember(*options, account);
   net->send(shared::client_message::Login{.account_name = account, .password = {password}});
 }
 

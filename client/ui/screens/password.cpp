@@ -30,7 +30,7 @@ void spawn_dialog_button(engine::Deferred& commands, engine::Entity parent, cons
 void ensure_pw_change(engine::Deferred commands, engine::Resource<const HudFlags> flags,
                       engine::Query<engine::Entity, engine::With<PwChangeRoot>> roots) {
   const auto first = roots.begin();
-  if (!flags->pw_change) {
+  if (!flags.read().pw_change) {
     if (first != roots.end()) commands.despawn_recursive(std::get<0>(*first));
     return;
   }

@@ -117,7 +117,7 @@ void update_settings(MenuPresses presses, engine::Resource<Options> options,
   }
   if (!changed) return;
   options->save();
-  if (window) apply_window_options(*options, *window);
+  if (window) apply_window_options(options.read(), *window);
 }
 
 void update_settings_labels(
