@@ -28,7 +28,7 @@ void build_tree(World& world) {
   world.init_resource<UiGlyphAtlas>();
   world.init_resource<UiDrawList>();
   UiFont font;
-  if (const auto path = find_ui_font("assets")) font.face = FontFace::open(*path);
+  font.face = FontFace::open("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
   world.insert_resource(std::move(font));
 
   UiNode list;

@@ -1,6 +1,5 @@
 #include "engine/ui/ui_plugin.hpp"
 
-#include "engine/assets/asset_server.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/input/input_systems.hpp"
 #include "engine/log/event.hpp"
@@ -15,15 +14,11 @@
 namespace engine {
 
 void UiPlugin::build(App& app) {
-  World& world = app.world();
-  std::filesystem::path root = "assets";
-  if (asset_root) {
-    root = *asset_root;
-  } else if (const AssetServer* server = world.resource<AssetServer>()) {
-    root = server->root();
-  }
   UiFont font;
-  if (const auto path = find_ui_font(root)) font.face = FontFace::open(*path);
+  for (const std::filesystem::path& candidate : font_candidates) {
+    font.face = FontFace::open(candidate);
+    if (font.face) break;
+  }
   if (!font.face) log::warn("engine::ui", "no UI font found; texts take no room and are not drawn");
   app.insert_resource(std::move(font))
       .insert_resource_if_absent(UiScale{})

@@ -54,7 +54,8 @@ TEST(UiGpuSmoke, PanelTextShadowAndTintedImageShowTheirColours) {
 
   App app;
   app.add_plugins(SdlWindowPlugin(window), InputPlugin{}, AssetPlugin(std::filesystem::temp_directory_path()),
-                  TransformPlugin{}, RenderPlugin{}, UiPlugin{});
+                  TransformPlugin{}, RenderPlugin{},
+                  UiPlugin({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}));
   app.insert_resource(ClearColor{{0.0f, 0.0f, 0.0f, 1.0f}});
   World& world = app.world();
 
