@@ -139,15 +139,44 @@ bool rebuild_trees(World& world, UiRetained& kept) {
     for (UiLayer& layer : tree.layers) {
       layer.quads.clear();
       for (const Entity e : layer.nodes) node_quads(world, e, store, tools, layer.quads);
+      layer.redrawn = true;
       kept.nodes_drawn_anew += static_cast<uint32_t>(layer.nodes.size());
     }
     tree.rebuild_quads = false;
-    kept.list_dirty = true;
   }
   const uint64_t generation = tools.atlas ? tools.atlas->generation() : kept.atlas_generation;
   const bool settled = generation == kept.atlas_generation;
   kept.atlas_generation = generation;
   return settled;
+}
+
+// Puts the list together from every layer in draw order.
+void assemble(UiDrawList& list, UiRetained& kept) {
+  list.clear();
+  for (const auto& [t, l] : kept.order) {
+    UiLayer& layer = kept.trees[t].layers[l];
+    layer.list_first = static_cast<uint32_t>(list.quads.size());
+    layer.list_count = static_cast<uint32_t>(layer.quads.size());
+    for (const UiQuad& quad : layer.quads) push_batched(list, quad);
+  }
+}
+
+// Writes the layers drawn anew over their old quads, which keeps the batches as they were when each
+// quad keeps its texture (a moving label). False, with nothing written, when that does not hold.
+bool patch(UiDrawList& list, const UiRetained& kept) {
+  for (const auto& [t, l] : kept.order) {
+    const UiLayer& layer = kept.trees[t].layers[l];
+    if (!layer.redrawn) continue;
+    if (layer.quads.size() != layer.list_count || layer.list_first + layer.list_count > list.quads.size()) return false;
+    for (uint32_t i = 0; i < layer.list_count; ++i) {
+      if (layer.quads[i].texture != list.quads[layer.list_first + i].texture) return false;
+    }
+  }
+  for (const auto& [t, l] : kept.order) {
+    const UiLayer& layer = kept.trees[t].layers[l];
+    if (layer.redrawn) std::copy(layer.quads.begin(), layer.quads.end(), list.quads.begin() + layer.list_first);
+  }
+  return true;
 }
 
 }  // namespace
@@ -178,15 +207,15 @@ void ui_draw_list_system(World& world) {
   // A glyph that did not fit makes the atlas grow or start over; one more pass then finds every glyph
   // where it now is. Past a few passes the atlas is thrashing, and the quads are taken as they are.
   for (int pass = 0; pass < 3 && !rebuild_trees(world, *kept); ++pass) redraw_all();
-  if (!kept->list_dirty && current->viewport == viewport) return;
+  bool redrawn = false;
+  for (const auto& [t, l] : kept->order) redrawn = redrawn || kept->trees[t].layers[l].redrawn;
+  if (!redrawn && !kept->order_changed && current->viewport == viewport) return;
 
   UiDrawList* list = world.resource_mut<UiDrawList>();
-  list->clear();
+  if (kept->order_changed || list->viewport != viewport || !patch(*list, *kept)) assemble(*list, *kept);
   list->viewport = viewport;
-  for (const auto& [t, l] : kept->order) {
-    for (const UiQuad& quad : kept->trees[t].layers[l].quads) push_batched(*list, quad);
-  }
-  kept->list_dirty = false;
+  kept->order_changed = false;
+  for (const auto& [t, l] : kept->order) kept->trees[t].layers[l].redrawn = false;
 }
 
 }  // namespace engine

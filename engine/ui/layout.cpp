@@ -113,10 +113,24 @@ struct FlexLine {
   float cross = 0.0f;
 };
 
+// Lists kept from tree to tree, so that laying out many small trees (world labels) allocates little.
+struct SolverScratch {
+  // One for each depth of `flow`.
+  struct Depth {
+    std::vector<FlexItem> items;
+    std::vector<FlexLine> lines;
+  };
+  std::deque<Depth> depths;
+  std::vector<std::pair<Entity, UiTextLayout>> new_texts;
+};
+
 class Solver {
  public:
-  Solver(std::vector<LayoutNode>& nodes, const std::vector<uint32_t>& children, FontFace* font, float scale)
-      : nodes_(nodes), children_(children), font_(font), scale_(scale) {}
+  Solver(std::vector<LayoutNode>& nodes, const std::vector<uint32_t>& children, FontFace* font, float scale,
+         SolverScratch& scratch)
+      : scratch_(scratch), nodes_(nodes), children_(children), font_(font), scale_(scale) {
+    scratch_.new_texts.clear();
+  }
 
   // The node's border-box size. `parent_w/h` are the parent's content box (percent basis), `force_w/h`
   // sizes the parent imposes, `avail_w` the width the node may take when its own is automatic. With
@@ -128,22 +142,15 @@ class Solver {
   void place_absolute(uint32_t n, glm::vec2 origin, glm::vec2 box, glm::vec2 static_position);
 
   // Texts laid out anew in this run; the others kept their layout.
-  std::vector<std::pair<Entity, UiTextLayout>>& new_texts() { return new_texts_; }
+  std::vector<std::pair<Entity, UiTextLayout>>& new_texts() { return scratch_.new_texts; }
 
  private:
   glm::vec2 flow(uint32_t n, Size inner_w, Size inner_h, Size avail_inner, bool place);
   glm::vec2 measure_own_text(uint32_t n, Size width);
   const UiNode& style(uint32_t n) const { return *nodes_[n].style; }
 
-  // Scratch lists for each depth of `flow`, kept between calls so that a layout allocates little.
-  struct Scratch {
-    std::vector<FlexItem> items;
-    std::vector<FlexLine> lines;
-  };
-  std::deque<Scratch> scratch_;
+  SolverScratch& scratch_;
   std::size_t depth_ = 0;
-
-  std::vector<std::pair<Entity, UiTextLayout>> new_texts_;
   std::vector<LayoutNode>& nodes_;
   const std::vector<uint32_t>& children_;
   FontFace* font_;
@@ -237,7 +244,7 @@ glm::vec2 Solver::compute(uint32_t n, Size parent_w, Size parent_h, Size force_w
         }
       }
       self.content = laid.layout.size + glm::vec2{pad.x(), pad.y()};
-      new_texts_.emplace_back(self.entity, std::move(laid));
+      scratch_.new_texts.emplace_back(self.entity, std::move(laid));
     }
   }
   if (nodes_[n].child_count > 0) {
@@ -305,8 +312,8 @@ glm::vec2 Solver::flow(uint32_t n, Size inner_w, Size inner_h, Size avail_inner,
   const auto cross_of = [row](glm::vec2 v) { return row ? v.y : v.x; };
   const Size child_avail = inner_w ? inner_w : avail_inner;
 
-  if (depth_ == scratch_.size()) scratch_.emplace_back();
-  Scratch& scratch = scratch_[depth_];
+  if (depth_ == scratch_.depths.size()) scratch_.depths.emplace_back();
+  SolverScratch::Depth& scratch = scratch_.depths[depth_];
   ++depth_;
   struct Leave {
     std::size_t& depth;
@@ -623,6 +630,8 @@ struct LayoutRun {
   FontFace* face = nullptr;
   const AssetStore<Image>* images = nullptr;
   TreeBuild tree{};
+  SolverScratch solver{};
+  std::vector<std::pair<uint32_t, uint32_t>> slots{};  // (layer, place) by node of the tree
   std::vector<PendingBox> boxes{};
   uint32_t laid_out = 0;
 };
@@ -631,7 +640,8 @@ struct LayoutRun {
 void place_boxes(LayoutRun& run, uint32_t tree_index, uint32_t root, const std::vector<Stacker::Layer>& layers) {
   World& world = run.world;
   TreeBuild& tree = run.tree;
-  std::vector<std::pair<uint32_t, uint32_t>> slot(tree.nodes.size());  // (layer, place) by node
+  std::vector<std::pair<uint32_t, uint32_t>>& slot = run.slots;
+  slot.resize(tree.nodes.size());
   for (uint32_t l = 0; l < layers.size(); ++l) {
     for (uint32_t i = 0; i < layers[l].nodes.size(); ++i) slot[layers[l].nodes[i]] = {l, i};
   }
@@ -695,20 +705,30 @@ bool lay_out_tree(LayoutRun& run, uint32_t tree_index, UiTreeCache& cache, UiRet
   cache.members.clear();
   cache.kinds.clear();
   cache.images.clear();
-  std::vector<UiLayer> layers;
+  bool same = true;
   if (world.get<UiNode>(cache.root)->display == Display::None) {
     gather_hidden(world, cache.root, run.images, tree, cache);
+    same = cache.layers.empty();
+    cache.layers.clear();
   } else {
     const uint32_t root = gather(world, cache.root, run.scale, run.images, tree, cache);
-    Solver solver(tree.nodes, tree.children, run.face, run.scale);
+    Solver solver(tree.nodes, tree.children, run.face, run.scale, run.solver);
     solver.place_absolute(root, {0.0f, 0.0f}, run.viewport, {0.0f, 0.0f});
     const std::vector<Stacker::Layer> stacked = Stacker(world, tree).layers(root);
     place_boxes(run, tree_index, root, stacked);
-    for (const Stacker::Layer& from : stacked) {
-      UiLayer& layer = layers.emplace_back();
-      layer.z = from.z;
-      layer.nodes.reserve(from.nodes.size());
-      for (const uint32_t n : from.nodes) layer.nodes.push_back(tree.nodes[n].entity);
+    // Layers that stayed as they were keep their lists and their place in the draw order.
+    same = stacked.size() == cache.layers.size();
+    cache.layers.resize(stacked.size());
+    for (std::size_t l = 0; l < stacked.size(); ++l) {
+      UiLayer& layer = cache.layers[l];
+      const auto& nodes = stacked[l].nodes;
+      bool layer_same = layer.z == stacked[l].z && layer.nodes.size() == nodes.size();
+      for (std::size_t i = 0; layer_same && i < nodes.size(); ++i) layer_same = layer.nodes[i] == tree.nodes[nodes[i]].entity;
+      if (layer_same) continue;
+      same = false;
+      layer.z = stacked[l].z;
+      layer.nodes.clear();
+      for (const uint32_t n : nodes) layer.nodes.push_back(tree.nodes[n].entity);
     }
     for (auto& [e, text] : solver.new_texts()) {
       text.source_tick = world.change_tick();
@@ -730,13 +750,6 @@ bool lay_out_tree(LayoutRun& run, uint32_t tree_index, UiTreeCache& cache, UiRet
     kept.root_of[e.index] = {e, cache.root};
   }
   run.laid_out += static_cast<uint32_t>(cache.members.size());
-
-  bool same = layers.size() == cache.layers.size();
-  for (std::size_t l = 0; same && l < layers.size(); ++l) {
-    same = layers[l].z == cache.layers[l].z && layers[l].nodes == cache.layers[l].nodes;
-    layers[l].stack_base = cache.layers[l].stack_base;
-  }
-  cache.layers = std::move(layers);
   return !same;
 }
 
@@ -803,7 +816,7 @@ void order_layers(World& world, UiRetained& kept, const std::vector<bool>& laid_
   }
   const UiStack* old = world.resource<UiStack>();
   if (!old || old->order != stack.order) world.insert_resource(std::move(stack));
-  kept.list_dirty = true;
+  kept.order_changed = true;
 }
 
 }  // namespace

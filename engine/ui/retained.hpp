@@ -25,6 +25,10 @@ struct UiLayer {
   std::vector<Entity> nodes{};
   std::vector<UiQuad> quads{};
   uint32_t stack_base = 0;  // its first place in `UiStack`
+  // Where its quads stand in `UiDrawList`, and whether they were built anew since the list was made.
+  uint32_t list_first = 0;
+  uint32_t list_count = 0;
+  bool redrawn = true;
 };
 
 // An image a node of the tree shows, with its size in the store when the tree was laid out (none while
@@ -62,8 +66,8 @@ struct UiRetained {
   std::vector<std::pair<Entity, Entity>> root_of{};
   // (tree, layer) bottom first.
   std::vector<std::pair<uint32_t, uint32_t>> order{};
-  // The draw list must be put together again from the layers' quads.
-  bool list_dirty = true;
+  // The layers' order changed: the draw list must be put together again.
+  bool order_changed = true;
   uint64_t atlas_generation = 0;
 
   // What the last frame did, for tests and benchmarks.
