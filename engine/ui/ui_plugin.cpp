@@ -10,6 +10,7 @@
 #include "engine/ui/ui_font.hpp"
 #include "engine/ui/ui_gl.hpp"
 #include "engine/ui/ui_scale.hpp"
+#include "engine/ui/world_text.hpp"
 
 namespace engine {
 
@@ -29,6 +30,7 @@ void UiPlugin::build(App& app) {
       .add_systems(PreUpdate, system<ui_pointer_system>().after<&mouse_button_input_system>())
       .add_systems(PostUpdate, chain(system<ui_layout_system>(), system<ui_draw_list_system>()));
   add_ui_gl_pass(app);
+  add_world_text(app);
 }
 
 }  // namespace engine
