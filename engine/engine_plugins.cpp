@@ -25,8 +25,9 @@ void add_engine_plugins(App& app, EngineSetup setup) {
   } else {
     app.add_plugin(HeadlessWindowPlugin(std::move(setup.window)));
   }
-  app.add_plugins(InputPlugin{}, TransformPlugin{}, DiagnosticsPlugin{}, AssetPlugin(std::move(setup.asset_root)),
-                  ScenePlugin{}, AnimationPlugin{}, RenderPlugin{}, UiPlugin(std::move(setup.font_candidates)));
+  app.add_plugins(InputPlugin{}, TransformPlugin{}, DiagnosticsPlugin{},
+                  AssetPlugin(std::move(setup.asset_root)), ScenePlugin{}, AnimationPlugin{}, RenderPlugin{},
+                  UiPlugin(std::move(setup.font_candidates)));
 }
 
 }  // namespace engine

@@ -87,7 +87,8 @@ void BM_UiDrawList2000Nodes(benchmark::State& state) {
   ui_layout_system(world);
   ui_draw_list_system(world);
   for (auto _ : state) {
-    for (UiTreeCache& tree : world.resource_mut<UiRetained>()->trees) tree.rebuild_quads = true;
+    for (UiTreeCache& tree : world.resource_mut<UiRetained>()->trees)
+      tree.rebuild_quads = true;
     ui_draw_list_system(world);
     benchmark::ClobberMemory();
   }
@@ -122,8 +123,8 @@ void build_hud(World& world) {
     node.padding = UiRect::all(Val::px(6));
     node.border = UiRect::all(Val::px(1));
     node.row_gap = Val::px(4);
-    return world.spawn(node, BackgroundColor{{0.08f, 0.08f, 0.1f, 0.9f}}, BorderColor{{0.4f, 0.4f, 0.45f, 1.0f}},
-                       BorderRadius::all(6));
+    return world.spawn(node, BackgroundColor{{0.08f, 0.08f, 0.1f, 0.9f}},
+                       BorderColor{{0.4f, 0.4f, 0.45f, 1.0f}}, BorderRadius::all(6));
   };
   const auto caption = [](std::string text, float size) {
     UiText t;
@@ -141,7 +142,8 @@ void build_hud(World& world) {
   lines.overflow = Overflow::scroll_y();
   const Entity list = spawn_child(world, chat, lines, ScrollPosition{});
   for (int i = 0; i < 100; ++i) {
-    spawn_child(world, list, UiNode{}, caption("[Wanderer] line " + std::to_string(i) + " of the chat so far", 13));
+    spawn_child(world, list, UiNode{},
+                caption("[Wanderer] line " + std::to_string(i) + " of the chat so far", 13));
   }
   UiNode input;
   input.height = Val::px(22);
@@ -149,7 +151,8 @@ void build_hud(World& world) {
   spawn_child(world, bar, UiNode{}, caption("say something", 13));
 
   for (int w = 0; w < 7; ++w) {
-    const Entity panel = window_node(520.0f + 190.0f * static_cast<float>(w % 4), 40.0f + 330.0f * (w / 4), 180, 320);
+    const Entity panel =
+        window_node(520.0f + 190.0f * static_cast<float>(w % 4), 40.0f + 330.0f * (w / 4), 180, 320);
     world.get_mut<UiNode>(panel)->flex_wrap = FlexWrap::Wrap;
     world.get_mut<UiNode>(panel)->flex_direction = FlexDirection::Row;
     UiNode title_bar;

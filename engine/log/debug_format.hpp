@@ -90,7 +90,7 @@ struct fmt::formatter<glm::qua<float, Q>> : engine::detail::ComponentsFormatter 
 };
 
 template <class T>
-  requires engine::detail::debug_formatted<T>
+requires engine::detail::debug_formatted<T>
 struct fmt::formatter<std::optional<T>> : fmt::formatter<T> {
   template <class Context>
   auto format(const std::optional<T>& value, Context& context) const {

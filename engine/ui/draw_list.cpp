@@ -102,7 +102,8 @@ void node_quads(const World& world, Entity e, const AssetStore<Image>* store, Te
   // A picture only for an image that is in the store: one still loading, or a render target already
   // released, shows the node's own box and nothing over it.
   if (const UiImage* image = world.get<UiImage>(e); image && image->image != default_image &&
-                                                    image->tint.a > 0.0f && store && store->contains(image->image)) {
+                                                    image->tint.a > 0.0f && store &&
+                                                    store->contains(image->image)) {
     UiQuad quad;
     quad.kind = UiQuad::Kind::Picture;
     const glm::vec2 inner_min = box->position + glm::vec2{box->border_left, box->border_top};
@@ -116,7 +117,8 @@ void node_quads(const World& world, Entity e, const AssetStore<Image>* store, Te
   const UiText* text = world.get<UiText>(e);
   const UiTextLayout* laid = world.get<UiTextLayout>(e);
   if (text && laid && tools) {
-    if (text->shadow) push_text(quads, tools, *box, *laid, text->shadow->offset * box->scale, text->shadow->color);
+    if (text->shadow)
+      push_text(quads, tools, *box, *laid, text->shadow->offset * box->scale, text->shadow->color);
     push_text(quads, tools, *box, *laid, {0.0f, 0.0f}, text->color);
   }
 }
@@ -130,7 +132,8 @@ bool rebuild_trees(World& world, UiRetained& kept) {
     if (!tree.rebuild_quads) continue;
     // Glyphs are added to the atlas on first use, so its tools are taken for writing only now.
     if (!tools.atlas) {
-      UiFont* font = world.resource<UiFont>() && world.resource<UiFont>()->face ? world.resource_mut<UiFont>() : nullptr;
+      UiFont* font =
+          world.resource<UiFont>() && world.resource<UiFont>()->face ? world.resource_mut<UiFont>() : nullptr;
       UiGlyphAtlas* atlas = world.resource<UiGlyphAtlas>() ? world.resource_mut<UiGlyphAtlas>() : nullptr;
       tools = {font ? &*font->face : nullptr, atlas ? &atlas->atlas : nullptr,
                world.resource<AssetStore<Image>>() ? world.resource_mut<AssetStore<Image>>() : nullptr};
@@ -138,7 +141,8 @@ bool rebuild_trees(World& world, UiRetained& kept) {
     }
     for (UiLayer& layer : tree.layers) {
       layer.quads.clear();
-      for (const Entity e : layer.nodes) node_quads(world, e, store, tools, layer.quads);
+      for (const Entity e : layer.nodes)
+        node_quads(world, e, store, tools, layer.quads);
       layer.redrawn = true;
       kept.nodes_drawn_anew += static_cast<uint32_t>(layer.nodes.size());
     }
@@ -157,7 +161,8 @@ void assemble(UiDrawList& list, UiRetained& kept) {
     UiLayer& layer = kept.trees[t].layers[l];
     layer.list_first = static_cast<uint32_t>(list.quads.size());
     layer.list_count = static_cast<uint32_t>(layer.quads.size());
-    for (const UiQuad& quad : layer.quads) push_batched(list, quad);
+    for (const UiQuad& quad : layer.quads)
+      push_batched(list, quad);
   }
 }
 
@@ -167,14 +172,16 @@ bool patch(UiDrawList& list, const UiRetained& kept) {
   for (const auto& [t, l] : kept.order) {
     const UiLayer& layer = kept.trees[t].layers[l];
     if (!layer.redrawn) continue;
-    if (layer.quads.size() != layer.list_count || layer.list_first + layer.list_count > list.quads.size()) return false;
+    if (layer.quads.size() != layer.list_count || layer.list_first + layer.list_count > list.quads.size())
+      return false;
     for (uint32_t i = 0; i < layer.list_count; ++i) {
       if (layer.quads[i].texture != list.quads[layer.list_first + i].texture) return false;
     }
   }
   for (const auto& [t, l] : kept.order) {
     const UiLayer& layer = kept.trees[t].layers[l];
-    if (layer.redrawn) std::copy(layer.quads.begin(), layer.quads.end(), list.quads.begin() + layer.list_first);
+    if (layer.redrawn)
+      std::copy(layer.quads.begin(), layer.quads.end(), list.quads.begin() + layer.list_first);
   }
   return true;
 }
@@ -201,21 +208,25 @@ void ui_draw_list_system(World& world) {
   kept->nodes_drawn_anew = 0;
   const UiGlyphAtlas* atlas = world.resource<UiGlyphAtlas>();
   const auto redraw_all = [&kept] {
-    for (UiTreeCache& tree : kept->trees) tree.rebuild_quads = true;
+    for (UiTreeCache& tree : kept->trees)
+      tree.rebuild_quads = true;
   };
   if (atlas && atlas->atlas.generation() != kept->atlas_generation) redraw_all();
   // A glyph that did not fit makes the atlas grow or start over; one more pass then finds every glyph
   // where it now is. Past a few passes the atlas is thrashing, and the quads are taken as they are.
-  for (int pass = 0; pass < 3 && !rebuild_trees(world, *kept); ++pass) redraw_all();
+  for (int pass = 0; pass < 3 && !rebuild_trees(world, *kept); ++pass)
+    redraw_all();
   bool redrawn = false;
-  for (const auto& [t, l] : kept->order) redrawn = redrawn || kept->trees[t].layers[l].redrawn;
+  for (const auto& [t, l] : kept->order)
+    redrawn = redrawn || kept->trees[t].layers[l].redrawn;
   if (!redrawn && !kept->order_changed && current->viewport == viewport) return;
 
   UiDrawList* list = world.resource_mut<UiDrawList>();
   if (kept->order_changed || list->viewport != viewport || !patch(*list, *kept)) assemble(*list, *kept);
   list->viewport = viewport;
   kept->order_changed = false;
-  for (const auto& [t, l] : kept->order) kept->trees[t].layers[l].redrawn = false;
+  for (const auto& [t, l] : kept->order)
+    kept->trees[t].layers[l].redrawn = false;
 }
 
 }  // namespace engine

@@ -489,7 +489,8 @@ void gather_hidden(const World& world, Entity e, const AssetStore<Image>* images
   tree.hidden.push_back(e);
   remember(world, e, images, cache);
   if (const Children* kids = world.get<Children>(e)) {
-    for (const Entity c : kids->entities) gather_hidden(world, c, images, tree, cache);
+    for (const Entity c : kids->entities)
+      gather_hidden(world, c, images, tree, cache);
   }
 }
 
@@ -572,7 +573,8 @@ class Stacker {
 
   std::vector<Layer> layers(uint32_t root) {
     find_layers(root, true);
-    for (Layer& layer : layers_) emit(layer.top, true, layer.nodes);
+    for (Layer& layer : layers_)
+      emit(layer.top, true, layer.nodes);
     return std::move(layers_);
   }
 
@@ -593,7 +595,8 @@ class Stacker {
       ordered = world_.has<ZIndex>(tree_.nodes[tree_.children[node.first_child + i]].entity);
     }
     if (!ordered) {
-      for (uint32_t i = 0; i < node.child_count; ++i) emit(tree_.children[node.first_child + i], false, out);
+      for (uint32_t i = 0; i < node.child_count; ++i)
+        emit(tree_.children[node.first_child + i], false, out);
       return;
     }
     // (z, place among the children, node): sorting keeps the child order among equal values.
@@ -605,7 +608,8 @@ class Stacker {
       kids.push_back({z ? z->value : 0, i, c});
     }
     std::sort(kids.begin(), kids.end());
-    for (const auto& kid : kids) emit(static_cast<uint32_t>(kid[2]), false, out);
+    for (const auto& kid : kids)
+      emit(static_cast<uint32_t>(kid[2]), false, out);
   }
 
   const World& world_;
@@ -637,13 +641,15 @@ struct LayoutRun {
 };
 
 // Corners, scrolling and clipping of a solved tree, top-down; scroll positions are kept in range here.
-void place_boxes(LayoutRun& run, uint32_t tree_index, uint32_t root, const std::vector<Stacker::Layer>& layers) {
+void place_boxes(LayoutRun& run, uint32_t tree_index, uint32_t root,
+                 const std::vector<Stacker::Layer>& layers) {
   World& world = run.world;
   TreeBuild& tree = run.tree;
   std::vector<std::pair<uint32_t, uint32_t>>& slot = run.slots;
   slot.resize(tree.nodes.size());
   for (uint32_t l = 0; l < layers.size(); ++l) {
-    for (uint32_t i = 0; i < layers[l].nodes.size(); ++i) slot[layers[l].nodes[i]] = {l, i};
+    for (uint32_t i = 0; i < layers[l].nodes.size(); ++i)
+      slot[layers[l].nodes[i]] = {l, i};
   }
   struct Visit {
     uint32_t node;
@@ -723,12 +729,14 @@ bool lay_out_tree(LayoutRun& run, uint32_t tree_index, UiTreeCache& cache, UiRet
       UiLayer& layer = cache.layers[l];
       const auto& nodes = stacked[l].nodes;
       bool layer_same = layer.z == stacked[l].z && layer.nodes.size() == nodes.size();
-      for (std::size_t i = 0; layer_same && i < nodes.size(); ++i) layer_same = layer.nodes[i] == tree.nodes[nodes[i]].entity;
+      for (std::size_t i = 0; layer_same && i < nodes.size(); ++i)
+        layer_same = layer.nodes[i] == tree.nodes[nodes[i]].entity;
       if (layer_same) continue;
       same = false;
       layer.z = stacked[l].z;
       layer.nodes.clear();
-      for (const uint32_t n : nodes) layer.nodes.push_back(tree.nodes[n].entity);
+      for (const uint32_t n : nodes)
+        layer.nodes.push_back(tree.nodes[n].entity);
     }
     for (auto& [e, text] : solver.new_texts()) {
       text.source_tick = world.change_tick();
@@ -786,7 +794,8 @@ bool update_roots(World& world, UiRetained& kept) {
   }
   kept.trees = std::move(trees);
   kept.tree_of_root.clear();
-  for (uint32_t t = 0; t < kept.trees.size(); ++t) kept.tree_of_root.emplace(kept.trees[t].root, t);
+  for (uint32_t t = 0; t < kept.trees.size(); ++t)
+    kept.tree_of_root.emplace(kept.trees[t].root, t);
   return true;
 }
 
@@ -795,7 +804,8 @@ bool update_roots(World& world, UiRetained& kept) {
 void order_layers(World& world, UiRetained& kept, const std::vector<bool>& laid_out) {
   kept.order.clear();
   for (uint32_t t = 0; t < kept.trees.size(); ++t) {
-    for (uint32_t l = 0; l < kept.trees[t].layers.size(); ++l) kept.order.emplace_back(t, l);
+    for (uint32_t l = 0; l < kept.trees[t].layers.size(); ++l)
+      kept.order.emplace_back(t, l);
   }
   std::stable_sort(kept.order.begin(), kept.order.end(), [&kept](const auto& a, const auto& b) {
     return kept.trees[a.first].layers[a.second].z < kept.trees[b.first].layers[b.second].z;
@@ -807,7 +817,8 @@ void order_layers(World& world, UiRetained& kept, const std::vector<bool>& laid_
     if (layer.stack_base != next && !laid_out[t]) {
       for (uint32_t i = 0; i < layer.nodes.size(); ++i) {
         const LayoutBox* box = world.get<LayoutBox>(layer.nodes[i]);
-        if (box && box->stack_index != next + i) world.get_mut<LayoutBox>(layer.nodes[i])->stack_index = next + i;
+        if (box && box->stack_index != next + i)
+          world.get_mut<LayoutBox>(layer.nodes[i])->stack_index = next + i;
       }
     }
     layer.stack_base = next;
@@ -826,7 +837,8 @@ void ui_layout_system(World& world) {
   const WindowResolution resolution = window ? window->resolution : WindowResolution{};
   const float ui_scale = world.has_resource<UiScale>() ? world.resource<UiScale>()->scale : 1.0f;
   const float scale = ui_layout_scale(ui_scale, resolution.scale());
-  const glm::vec2 viewport{static_cast<float>(resolution.physical_width), static_cast<float>(resolution.physical_height)};
+  const glm::vec2 viewport{static_cast<float>(resolution.physical_width),
+                           static_cast<float>(resolution.physical_height)};
   const UiFont* font = world.resource<UiFont>();
   const void* font_identity = font && font->face ? font->face->identity() : nullptr;
 

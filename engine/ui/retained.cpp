@@ -79,7 +79,8 @@ void mark_changed_trees(const World& world, UiRetained& kept) {
   const auto mark = [&](Entity e, bool shape) {
     if (!world.has<UiNode>(e) && !(e.index < kept.root_of.size() && kept.root_of[e.index].first == e)) return;
     UiTreeCache* trees[2] = {world.has<UiNode>(e) ? tree_of(top_node(world, e)) : nullptr, nullptr};
-    if (e.index < kept.root_of.size() && kept.root_of[e.index].first == e) trees[1] = tree_of(kept.root_of[e.index].second);
+    if (e.index < kept.root_of.size() && kept.root_of[e.index].first == e)
+      trees[1] = tree_of(kept.root_of[e.index].second);
     for (UiTreeCache* tree : trees) {
       if (!tree) continue;
       tree->relayout = tree->relayout || shape;

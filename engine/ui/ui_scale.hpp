@@ -19,9 +19,17 @@ inline float ui_layout_scale(float ui_scale, float window_scale_factor) {
 
 // Wheel steps, scroll offsets and ranges measured in UI pixels, so that they feel the same at any
 // scale; `LayoutBox` and `ScrollPosition` hold physical ones.
-inline float ui_from_physical(float physical, float layout_scale) { return physical / layout_scale; }
-inline float physical_from_ui(float ui, float layout_scale) { return ui * layout_scale; }
-inline glm::vec2 ui_from_physical(glm::vec2 physical, float layout_scale) { return physical / layout_scale; }
-inline glm::vec2 physical_from_ui(glm::vec2 ui, float layout_scale) { return ui * layout_scale; }
+inline float ui_from_physical(float physical, float layout_scale) {
+  return physical / layout_scale;
+}
+inline float physical_from_ui(float ui, float layout_scale) {
+  return ui * layout_scale;
+}
+inline glm::vec2 ui_from_physical(glm::vec2 physical, float layout_scale) {
+  return physical / layout_scale;
+}
+inline glm::vec2 physical_from_ui(glm::vec2 ui, float layout_scale) {
+  return ui * layout_scale;
+}
 
 }  // namespace engine

@@ -17,7 +17,8 @@ void push_label(WorldTextDrawList& list, FontFace& font, GlyphAtlas& atlas, Asse
   const float px = world_text_raster_size;
   const std::vector<ShapedGlyph>& glyphs = font.shape(label.text, px);
   float width = 0.0f;
-  for (const ShapedGlyph& glyph : glyphs) width += glyph.advance;
+  for (const ShapedGlyph& glyph : glyphs)
+    width += glyph.advance;
   const FontMetrics metrics = font.metrics(px);
   // Pixels, y up, with the line's box centred on the origin.
   const float baseline = -(metrics.ascender - metrics.descender) / 2.0f;
@@ -47,11 +48,13 @@ void push_label(WorldTextDrawList& list, FontFace& font, GlyphAtlas& atlas, Asse
 void world_text_system(World& world) {
   const WorldTextDrawList* current = world.resource<WorldTextDrawList>();
   const UiFont* font = world.resource<UiFont>();
-  const auto labels = world.query<const WorldText, const WorldTransform, Optional<const EffectiveVisibility>>();
+  const auto labels =
+      world.query<const WorldText, const WorldTransform, Optional<const EffectiveVisibility>>();
   if (!current || (current->quads.empty() && labels.empty())) return;
   WorldTextDrawList& list = *world.resource_mut<WorldTextDrawList>();
   list.quads.clear();
-  if (!font || !font->face || !world.has_resource<UiGlyphAtlas>() || !world.has_resource<AssetStore<Image>>()) return;
+  if (!font || !font->face || !world.has_resource<UiGlyphAtlas>() || !world.has_resource<AssetStore<Image>>())
+    return;
   FontFace& face = *world.resource_mut<UiFont>()->face;
   GlyphAtlas& atlas = world.resource_mut<UiGlyphAtlas>()->atlas;
   AssetStore<Image>& images = *world.resource_mut<AssetStore<Image>>();

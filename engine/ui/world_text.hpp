@@ -21,7 +21,7 @@ namespace engine {
 // size that is not a positive finite number, draws nothing.
 struct WorldText {
   std::string text{};
-  float size = 0.5f;  // the font's size in world units
+  float size = 0.5f;      // the font's size in world units
   glm::vec4 color{1.0f};  // sRGB
   friend bool operator==(const WorldText&, const WorldText&) = default;
 };

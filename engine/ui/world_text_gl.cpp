@@ -66,7 +66,8 @@ class WorldTextGl {
     glBindBuffer(GL_ARRAY_BUFFER, vbo_.get());
     const auto attribute = [](GLuint at, GLint count, std::size_t offset) {
       glEnableVertexAttribArray(at);
-      glVertexAttribPointer(at, count, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offset));
+      glVertexAttribPointer(at, count, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                            reinterpret_cast<const void*>(offset));
     };
     attribute(0, 3, offsetof(Vertex, position));
     attribute(1, 2, offsetof(Vertex, uv));
@@ -129,14 +130,15 @@ class WorldTextGl {
                              {uvs[i].x, uvs[i].y},
                              {quad.color.r, quad.color.g, quad.color.b, quad.color.a}});
       }
-      for (const uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices_.push_back(base + i);
+      for (const uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+        indices_.push_back(base + i);
     }
     glBindVertexArray(vao_.get());
     glBindBuffer(GL_ARRAY_BUFFER, vbo_.get());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-                 GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)), indices_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)),
+                 indices_.data(), GL_STREAM_DRAW);
     glBindVertexArray(0);
   }
 
@@ -173,7 +175,8 @@ void add_world_text(App& app) {
   app.init_resource<WorldTextDrawList>();
   app.init_resource<RenderHooks>();
   app.world().resource_mut<RenderHooks>()->add_world_hook("world_text", &draw_world_text);
-  app.add_systems(PostUpdate, system<world_text_system>().after<TransformPropagation>().before<&ui_draw_list_system>());
+  app.add_systems(PostUpdate,
+                  system<world_text_system>().after<TransformPropagation>().before<&ui_draw_list_system>());
 }
 
 }  // namespace engine

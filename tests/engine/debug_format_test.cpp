@@ -28,7 +28,8 @@ TEST(DebugFormat, EntitiesVectorsRotationsAndOptionals) {
       {fmt::format("{:.1f}", std::optional<glm::vec3>()), "None"},
       {fmt::format("{}", std::optional<glm::quat>()), "None"},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.text, c.expected);
+  for (const auto& c : cases)
+    EXPECT_EQ(c.text, c.expected);
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ std::string read_all(const std::filesystem::path& path) {
 }
 
 TEST(ProcessExit, TheLinesWrittenJustBeforeArrive) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("tovrane-exit-" + std::to_string(::getpid()));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tovrane-exit-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const std::filesystem::path log_file = folder / "log.txt";
   const std::filesystem::path out_file = folder / "stdout.txt";

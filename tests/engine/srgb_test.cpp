@@ -10,11 +10,7 @@ TEST(Srgb, FromLinearAtTheKneeAndBeyondOneWithRoundTrips) {
     float linear;
     float srgb;
   } cases[] = {
-      {0.0f, 0.0f},
-      {0.0031308f, 0.0031308f * 12.92f},
-      {0.5f, 0.735357f},
-      {1.0f, 1.0f},
-      {4.0f, 1.824796f},
+      {0.0f, 0.0f}, {0.0031308f, 0.0031308f * 12.92f}, {0.5f, 0.735357f}, {1.0f, 1.0f}, {4.0f, 1.824796f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.linear);

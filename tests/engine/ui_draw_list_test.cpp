@@ -97,7 +97,8 @@ TEST(UiDrawList, ImagesDrawTintedAndThePlaceholderDrawsNothing) {
 TEST(UiDrawList, AnImageNotInTheStoreDrawsOnlyItsBoxUntilItArrives) {
   UiFixture ui;
   const Handle<Image> loading = make_handle<Image>();
-  const Entity icon = ui.node(absolute_at(10, 10, 32, 32), BackgroundColor{{0.2f, 0.2f, 0.2f, 1}}, UiImage{loading});
+  const Entity icon =
+      ui.node(absolute_at(10, 10, 32, 32), BackgroundColor{{0.2f, 0.2f, 0.2f, 1}}, UiImage{loading});
   ui.frame();
   const UiDrawList& list = *ui.world().resource<UiDrawList>();
   ASSERT_EQ(list.quads.size(), 1u);

@@ -33,8 +33,10 @@ struct Result {
 
 Result result_of(World& world) {
   Result out;
-  for (auto [e, node, box] : world.query<Entity, const UiNode, const LayoutBox>()) out.boxes.emplace_back(e, box);
-  std::sort(out.boxes.begin(), out.boxes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto [e, node, box] : world.query<Entity, const UiNode, const LayoutBox>())
+    out.boxes.emplace_back(e, box);
+  std::sort(out.boxes.begin(), out.boxes.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   out.stack = *world.resource<UiStack>();
   out.list = *world.resource<UiDrawList>();
   return out;
@@ -54,7 +56,8 @@ Hud build_hud(UiFixture& ui) {
   chat.flex_direction = FlexDirection::Column;
   chat.padding = UiRect::all(Val::px(4));
   chat.border = UiRect::all(Val::px(1));
-  hud.chat = ui.node(chat, BackgroundColor{{0.1f, 0.1f, 0.1f, 0.8f}}, BorderColor{{1, 1, 1, 1}}, BorderRadius::all(4));
+  hud.chat = ui.node(chat, BackgroundColor{{0.1f, 0.1f, 0.1f, 0.8f}}, BorderColor{{1, 1, 1, 1}},
+                     BorderRadius::all(4));
   ui.child(hud.chat, UiNode{}, label("Chat", 14));
   UiNode list;
   list.flex_direction = FlexDirection::Column;
@@ -63,7 +66,8 @@ Hud build_hud(UiFixture& ui) {
   list.overflow = Overflow::scroll_y();
   hud.list = ui.child(hud.chat, list, ScrollPosition{});
   for (int i = 0; i < 12; ++i) {
-    hud.lines.push_back(ui.child(hud.list, UiNode{}, label("line " + std::to_string(i) + " of the chat", 13)));
+    hud.lines.push_back(
+        ui.child(hud.list, UiNode{}, label("line " + std::to_string(i) + " of the chat", 13)));
   }
 
   UiNode bar = absolute_at(200, 540, 400, 50);
@@ -108,7 +112,8 @@ TEST(UiIncremental, EveryChangeGivesWhatAFullLayoutGives) {
 
   using Mutation = std::function<void(World&)>;
   const std::vector<std::pair<std::string, Mutation>> mutations = {
-      {"text edit", [&](World& w) { w.get_mut<UiText>(hud.lines[3])->text = "an edited, much longer line of chat"; }},
+      {"text edit",
+       [&](World& w) { w.get_mut<UiText>(hud.lines[3])->text = "an edited, much longer line of chat"; }},
       {"width in a flex row", [&](World& w) { w.get_mut<UiNode>(hud.slot)->width = Val::px(70); }},
       {"label moved", [&](World& w) { w.get_mut<UiNode>(hud.name_label)->left = Val::px(410); }},
       {"node spawned",
@@ -119,12 +124,19 @@ TEST(UiIncremental, EveryChangeGivesWhatAFullLayoutGives) {
       {"display back", [&](World& w) { w.get_mut<UiNode>(hud.list)->display = Display::Flex; }},
       {"global z changed", [&](World& w) { w.get_mut<GlobalZIndex>(hud.popup)->value = -1; }},
       {"root added later",
-       [&](World& w) { w.spawn(absolute_at(100, 100, 50, 50), BackgroundColor{{0, 1, 0, 1}}, ZIndex{2}); }},
+       [&](World& w) {
+         w.spawn(absolute_at(100, 100, 50, 50), BackgroundColor{{0, 1, 0, 1}}, ZIndex{2});
+       }},
       {"scrolled", [&](World& w) { w.get_mut<ScrollPosition>(hud.list)->offset.y = 30.0f; }},
       {"ui scale", [&](World& w) { w.resource_mut<UiScale>()->scale = 1.3f; }},
-      {"window resized", [&](World& w) { w.resource_mut<Window>()->resolution = WindowResolution::logical(1024, 700); }},
-      {"image arrived", [&](World& w) { w.resource_mut<AssetStore<Image>>()->insert(hud.icon_image, pixels(24, 16)); }},
-      {"background colour", [&](World& w) { w.get_mut<BackgroundColor>(hud.bar)->color = {0.9f, 0.1f, 0.1f, 1.0f}; }},
+      {"window resized",
+       [&](World& w) { w.resource_mut<Window>()->resolution = WindowResolution::logical(1024, 700); }},
+      {"image arrived",
+       [&](World& w) { w.resource_mut<AssetStore<Image>>()->insert(hud.icon_image, pixels(24, 16)); }},
+      {"background colour",
+       [&](World& w) {
+         w.get_mut<BackgroundColor>(hud.bar)->color = {0.9f, 0.1f, 0.1f, 1.0f};
+       }},
       {"border radius removed", [&](World& w) { w.remove<BorderRadius>(hud.chat); }},
       {"image released", [&](World& w) { w.resource_mut<AssetStore<Image>>()->remove(hud.icon_image); }},
   };

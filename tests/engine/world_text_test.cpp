@@ -19,7 +19,8 @@ using ui_test::UiFixture;
 TEST(WorldText, ALineCentredOnTheEntityFacingItsPlusZ) {
   UiFixture ui;
   const glm::vec3 at{2.0f, 3.0f, 4.0f};
-  const glm::mat4 turned = glm::rotate(glm::translate(glm::mat4(1.0f), at), glm::radians(90.0f), glm::vec3(0, 1, 0));
+  const glm::mat4 turned =
+      glm::rotate(glm::translate(glm::mat4(1.0f), at), glm::radians(90.0f), glm::vec3(0, 1, 0));
   for (const glm::mat4& placement : {glm::translate(glm::mat4(1.0f), at), turned}) {
     ui.world().spawn(WorldText{"Hi", 1.0f, {1, 1, 1, 1}}, WorldTransform{placement});
   }
@@ -57,8 +58,8 @@ TEST(WorldText, NothingForAnEmptyTextAnUnusableSizeOrAHiddenEntity) {
   const struct {
     WorldText label;
     bool visible;
-  } cases[] = {{{"", 1.0f, {1, 1, 1, 1}}, true},  {{"Hi", nan, {1, 1, 1, 1}}, true},
-               {{"Hi", inf, {1, 1, 1, 1}}, true}, {{"Hi", 0.0f, {1, 1, 1, 1}}, true},
+  } cases[] = {{{"", 1.0f, {1, 1, 1, 1}}, true},    {{"Hi", nan, {1, 1, 1, 1}}, true},
+               {{"Hi", inf, {1, 1, 1, 1}}, true},   {{"Hi", 0.0f, {1, 1, 1, 1}}, true},
                {{"Hi", -1.0f, {1, 1, 1, 1}}, true}, {{"Hi", 1.0f, {1, 1, 1, 1}}, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label.text + " " + std::to_string(c.label.size));

@@ -182,7 +182,8 @@ TEST(UiGpuSmoke, CameraPictureMissingImageAndWorldLabel) {
   const Entity loading = world.spawn(absolute_at(240, 20, 80, 80), BackgroundColor{{0.1f, 0.5f, 0.1f, 1.0f}},
                                      UiImage{make_handle<Image>()});
 
-  for (int i = 0; i < 3; ++i) app.update();
+  for (int i = 0; i < 3; ++i)
+    app.update();
   ASSERT_TRUE(gpu_test::capture(app, shot_path)) << shot_path;
   const Shot shot(shot_path);
   ASSERT_TRUE(shot.loaded()) << shot_path;
@@ -192,7 +193,8 @@ TEST(UiGpuSmoke, CameraPictureMissingImageAndWorldLabel) {
   EXPECT_EQ(box.size, glm::vec2(200, 150));
   const int left = static_cast<int>(box.position.x);
   const int top = static_cast<int>(box.position.y);
-  for (const int y : {100, 120, 140}) EXPECT_COLOR(shot, left + 100, top + y, (Rgb{38, 38, 46}), 1);
+  for (const int y : {100, 120, 140})
+    EXPECT_COLOR(shot, left + 100, top + y, (Rgb{38, 38, 46}), 1);
   EXPECT_COLOR(shot, left + 100, top + 38, (Rgb{255, 0, 0}), 8);
   EXPECT_EQ(shot.count_near(left, top + 75, left + 200, top + 150, Rgb{255, 0, 0}, 60), 0);
   // The image that never loads shows its node's background, not a white square.
@@ -206,7 +208,8 @@ TEST(UiGpuSmoke, CameraPictureMissingImageAndWorldLabel) {
   const int cx = static_cast<int>(centre->x);
   const int cy = static_cast<int>(centre->y);
   EXPECT_GT(shot.count_near(cx - 50, cy - 15, cx + 50, cy + 15, Rgb{255, 255, 255}, 40), 30);
-  const auto cube = world_to_viewport(window_camera, *world.get<WorldTransform>(eye), viewport, {2.6f, -0.9f, 0});
+  const auto cube =
+      world_to_viewport(window_camera, *world.get<WorldTransform>(eye), viewport, {2.6f, -0.9f, 0});
   ASSERT_TRUE(cube);
   EXPECT_COLOR(shot, static_cast<int>(cube->x), static_cast<int>(cube->y), (Rgb{0, 0, 255}), 8);
   std::filesystem::remove(shot_path);
