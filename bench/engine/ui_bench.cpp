@@ -203,66 +203,27 @@ void move_labels(World& world, const std::vector<Entity>& labels, int frame) {
   }
 }
 
-void hud_counters(benchmark::State& state, World& world) {
+// Frames of the HUD with `moving` world labels moving every frame. `full` forgets what the UI kept, so
+// that each frame lays out and draws everything, as the comparison the kept frames are measured by.
+void BM_Hud(benchmark::State& state, int moving, bool full) {
+  World world;
+  build_hud(world);
+  const std::vector<Entity> labels = add_world_labels(world, moving);
+  ui_frame(world);
+  int frame = 0;
+  for (auto _ : state) {
+    if (!labels.empty()) move_labels(world, labels, frame++);
+    if (full) world.remove_resource<UiRetained>();
+    ui_frame(world);
+    benchmark::ClobberMemory();
+  }
   state.counters["nodes"] = static_cast<double>(world.pool_of<UiNode>()->size());
   state.counters["quads"] = static_cast<double>(world.resource<UiDrawList>()->quads.size());
 }
-
-void BM_HudIdle(benchmark::State& state) {
-  World world;
-  build_hud(world);
-  ui_frame(world);
-  for (auto _ : state) {
-    ui_frame(world);
-    benchmark::ClobberMemory();
-  }
-  hud_counters(state, world);
-}
-BENCHMARK(BM_HudIdle)->Unit(benchmark::kMicrosecond);
-
-void BM_HudFullLayoutAndDrawList(benchmark::State& state) {
-  World world;
-  build_hud(world);
-  ui_frame(world);
-  for (auto _ : state) {
-    world.remove_resource<UiRetained>();
-    ui_frame(world);
-    benchmark::ClobberMemory();
-  }
-  hud_counters(state, world);
-}
-BENCHMARK(BM_HudFullLayoutAndDrawList)->Unit(benchmark::kMicrosecond);
-
-void BM_HudWith500MovingLabels(benchmark::State& state) {
-  World world;
-  build_hud(world);
-  const std::vector<Entity> labels = add_world_labels(world, 500);
-  ui_frame(world);
-  int frame = 0;
-  for (auto _ : state) {
-    move_labels(world, labels, frame++);
-    ui_frame(world);
-    benchmark::ClobberMemory();
-  }
-  hud_counters(state, world);
-}
-BENCHMARK(BM_HudWith500MovingLabels)->Unit(benchmark::kMicrosecond);
-
-void BM_HudWith500MovingLabelsFull(benchmark::State& state) {
-  World world;
-  build_hud(world);
-  const std::vector<Entity> labels = add_world_labels(world, 500);
-  ui_frame(world);
-  int frame = 0;
-  for (auto _ : state) {
-    move_labels(world, labels, frame++);
-    world.remove_resource<UiRetained>();
-    ui_frame(world);
-    benchmark::ClobberMemory();
-  }
-  hud_counters(state, world);
-}
-BENCHMARK(BM_HudWith500MovingLabelsFull)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Hud, idle, 0, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Hud, idle_full, 0, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Hud, moving_labels_500, 500, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Hud, moving_labels_500_full, 500, true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -51,19 +52,27 @@ using gpu_test::Shot;
         << "at (" << (x) << ", " << (y) << ") got (" << got.r << ", " << got.g << ", " << got.b << ")"; \
   } while (false)
 
-TEST(UiGpuSmoke, PanelTextShadowAndTintedImageShowTheirColours) {
-  const std::filesystem::path shot_path =
-      std::filesystem::temp_directory_path() / ("tovrane_ui_smoke_" + std::to_string(::getpid()) + ".png");
-  Window window;
-  window.title = "ui smoke";
-  window.resolution.physical_width = 320;
-  window.resolution.physical_height = 200;
-  window.present_mode = PresentMode::AutoNoVsync;
+constexpr const char* dejavu_sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-  App app;
+std::filesystem::path shot_file(const std::string& name) {
+  return std::filesystem::temp_directory_path() / ("tovrane_" + name + "_" + std::to_string(::getpid()) + ".png");
+}
+
+// A real window of the given size with the renderer and the UI.
+void open_ui_window(App& app, std::string title, uint32_t width, uint32_t height) {
+  Window window;
+  window.title = std::move(title);
+  window.resolution.physical_width = width;
+  window.resolution.physical_height = height;
+  window.present_mode = PresentMode::AutoNoVsync;
   app.add_plugins(SdlWindowPlugin(window), InputPlugin{}, AssetPlugin(std::filesystem::temp_directory_path()),
-                  TransformPlugin{}, RenderPlugin{},
-                  UiPlugin({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}));
+                  TransformPlugin{}, RenderPlugin{}, UiPlugin({dejavu_sans}));
+}
+
+TEST(UiGpuSmoke, PanelTextShadowAndTintedImageShowTheirColours) {
+  const std::filesystem::path shot_path = shot_file("ui_smoke");
+  App app;
+  open_ui_window(app, "ui smoke", 320, 200);
   app.insert_resource(ClearColor{{0.0f, 0.0f, 0.0f, 1.0f}});
   World& world = app.world();
 
@@ -123,8 +132,6 @@ TEST(UiGpuSmoke, PanelTextShadowAndTintedImageShowTheirColours) {
   EXPECT_GT(shot.count_near(32, 32, 200, 64, Rgb{255, 0, 0}, 60), 20);
 }
 
-constexpr const char* dejavu_sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
 Entity spawn_unlit_cube(World& world, glm::vec3 at, float size, glm::vec4 linear_color) {
   StandardMaterial material;
   material.base_color = linear_color;
@@ -145,17 +152,9 @@ UiNode absolute_at(float left, float top, float width, float height) {
 }
 
 TEST(UiGpuSmoke, CameraPictureMissingImageAndWorldLabel) {
-  const std::filesystem::path shot_path =
-      std::filesystem::temp_directory_path() / ("tovrane_ui_views_" + std::to_string(::getpid()) + ".png");
-  Window window;
-  window.title = "ui views";
-  window.resolution.physical_width = 480;
-  window.resolution.physical_height = 260;
-  window.present_mode = PresentMode::AutoNoVsync;
-
+  const std::filesystem::path shot_path = shot_file("ui_views");
   App app;
-  app.add_plugins(SdlWindowPlugin(window), InputPlugin{}, AssetPlugin(std::filesystem::temp_directory_path()),
-                  TransformPlugin{}, RenderPlugin{}, UiPlugin({dejavu_sans}));
+  open_ui_window(app, "ui views", 480, 260);
   World& world = app.world();
 
   // Cameras look along -Z: both below face the scene straight on.
