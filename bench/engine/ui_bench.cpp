@@ -20,8 +20,8 @@
 namespace engine {
 namespace {
 
-// A scrolling list of 200 rows, each a label and four captioned buttons: 2,001 nodes, 1,000 texts.
-void build_tree(World& world) {
+// What the UI's systems read, as its plugin inserts them, over a 1920 x 1080 window at UI scale 1.3.
+void add_ui_resources(World& world) {
   Window window;
   window.resolution = WindowResolution::logical(1920, 1080);
   world.insert_resource(window);
@@ -32,6 +32,11 @@ void build_tree(World& world) {
   UiFont font;
   font.face = FontFace::open("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
   world.insert_resource(std::move(font));
+}
+
+// A scrolling list of 200 rows, each a label and four captioned buttons: 2,001 nodes, 1,000 texts.
+void build_tree(World& world) {
+  add_ui_resources(world);
 
   UiNode list;
   list.position_type = PositionType::Absolute;
@@ -101,16 +106,7 @@ BENCHMARK(BM_UiDrawList2000Nodes)->Unit(benchmark::kMicrosecond);
 // The HUD as the game shows it with every window open: a chat window with 100 lines and seven windows
 // of slots, each slot with a caption: 584 nodes.
 void build_hud(World& world) {
-  Window window;
-  window.resolution = WindowResolution::logical(1920, 1080);
-  world.insert_resource(window);
-  world.insert_resource(UiScale{1.3f});
-  world.init_resource<AssetStore<Image>>();
-  world.init_resource<UiGlyphAtlas>();
-  world.init_resource<UiDrawList>();
-  UiFont font;
-  font.face = FontFace::open("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-  world.insert_resource(std::move(font));
+  add_ui_resources(world);
 
   const auto window_node = [&world](float left, float top, float width, float height) {
     UiNode node;
