@@ -213,7 +213,8 @@ void ui_draw_list_system(World& world) {
   };
   if (atlas && atlas->atlas.generation() != kept->atlas_generation) redraw_all();
   // A glyph that did not fit makes the atlas grow or start over; one more pass then finds every glyph
-  // where it now is. Past a few passes the atlas is thrashing, and the quads are taken as they are.
+  // where it now is. Past a few passes the atlas is thrashing: this frame shows what it has, and the
+  // next one draws every tree again.
   for (int pass = 0; pass < 3 && !rebuild_trees(world, *kept); ++pass)
     redraw_all();
   bool redrawn = false;
