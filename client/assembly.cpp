@@ -20,43 +20,29 @@
 #include "client/ui/screens/screens_plugin.hpp"
 #include "client/ui/text_focus.hpp"
 #include "client/world/world_plugin.hpp"
-#include "engine/anim/animation_plugin.hpp"
-#include "engine/assets/asset_plugin.hpp"
-#include "engine/diag/diagnostics_plugin.hpp"
-#include "engine/input/input_plugin.hpp"
-#include "engine/log/log_plugin.hpp"
-#include "engine/render/render_plugin.hpp"
-#include "engine/scene/scene_plugin.hpp"
-#include "engine/transform/transform_plugin.hpp"
-#include "engine/ui/ui_plugin.hpp"
-#include "engine/window/headless_window_plugin.hpp"
-#include "engine/window/sdl_window_plugin.hpp"
+#include "engine/engine_plugins.hpp"
 
 namespace client {
 
 namespace {
 
 void add_engine_plugins(engine::App& app, const AppConfig& config) {
-  engine::LogPlugin log;
+  engine::EngineSetup setup;
+  setup.window = primary_window(config.options, config.build_tag);
+  setup.backend = config.backend;
+  setup.asset_root = config.asset_dir;
   if (config.log_file_open) {
-    log.custom_layer = [] {
-      return std::shared_ptr<engine::log::Layer>(crashlog::log_layer(timing_layer()));
-    };
+    setup.log_layer = [] { return std::shared_ptr<engine::log::Layer>(crashlog::log_layer(timing_layer())); };
   }
-  app.add_plugin(std::move(log));
-
-  const engine::Window window = primary_window(config.options, config.build_tag);
-  if (config.backend == WindowBackend::Sdl) {
-    app.add_plugin(engine::SdlWindowPlugin(window));
-  } else {
-    app.add_plugin(engine::HeadlessWindowPlugin(window));
-  }
-  app.add_plugins(engine::InputPlugin{}, engine::TransformPlugin{}, engine::DiagnosticsPlugin{},
-                  engine::AssetPlugin(config.asset_dir), engine::ScenePlugin{}, engine::AnimationPlugin{},
-                  engine::RenderPlugin{}, engine::UiPlugin{});
+  setup.font_candidates = ui_font_candidates(config.asset_dir);
+  engine::add_engine_plugins(app, std::move(setup));
 }
 
 }  // namespace
+
+std::vector<std::filesystem::path> ui_font_candidates(const std::filesystem::path& asset_dir) {
+  return {asset_dir / "fonts" / "DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+}
 
 engine::Window primary_window(const Options& options, std::string_view build_tag) {
   engine::Window window;

@@ -6,17 +6,16 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/options.hpp"
 #include "engine/app/app.hpp"
+#include "engine/engine_plugins.hpp"
 #include "engine/window/window.hpp"
 
 namespace client {
 
-enum class WindowBackend : uint8_t {
-  Headless,  // no window: tests and unattended runs
-  Sdl,       // the desktop window with its GL context and the renderer
-};
+using WindowBackend = engine::WindowBackend;
 
 struct AppConfig {
   Options options;
@@ -28,6 +27,9 @@ struct AppConfig {
 
 // "TovraneGame ({tag})", 1920 x 1080 at scale factor 1, borderless fullscreen and vsync from the options.
 engine::Window primary_window(const Options& options, std::string_view build_tag);
+
+// The UI's font: the one in the asset folder, else the system's DejaVu Sans.
+std::vector<std::filesystem::path> ui_font_candidates(const std::filesystem::path& asset_dir);
 
 // The four-line start-up banner.
 std::string banner_text(std::string_view build_tag, const std::filesystem::path& exe_dir,

@@ -10,6 +10,7 @@
 #include "client/dev_autologin.hpp"
 #include "client/env.hpp"
 #include "client/world/camera_zoom.hpp"
+#include "engine/app/process_exit.hpp"
 #include "engine/diag/diagnostics_plugin.hpp"
 #include "engine/log/event.hpp"
 #include "engine/render/render_plugin.hpp"
@@ -124,9 +125,7 @@ void quit_after_system(engine::Resource<const QuitAfter> quit, engine::Resource<
                        engine::SystemLocal<TimerState> state) {
   if (!state->fired && !timer_due(quit->seconds, *state, time->delta_seconds)) return;
   if (screenshots && screenshots->pending() > 0) return;
-  // Ends at once, without the app's exit steps; what was written so far must still reach its files.
-  std::fflush(nullptr);
-  std::_Exit(0);
+  engine::exit_process(0);
 }
 
 void screenshot_system(engine::Resource<const ShotAfter> shot, engine::Resource<const engine::Time> time,

@@ -51,6 +51,10 @@ class StackedLayers final : public engine::log::Layer {
     above_->on_close(id);
     below_->on_close(id);
   }
+  void flush() override {
+    above_->flush();
+    below_->flush();
+  }
 
  private:
   std::unique_ptr<engine::log::Layer> above_;

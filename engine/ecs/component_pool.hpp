@@ -35,12 +35,16 @@ class ComponentPool {
   Tick* changed_data() { return changed_.data(); }
   const Tick* changed_data() const { return changed_.data(); }
 
+  Tick last_removal() const { return last_removal_; }
   ChangeTicks ticks(uint32_t at) const { return {added_[at], changed_[at]}; }
   void set_changed(uint32_t at, Tick tick) { changed_[at] = tick; }
 
-  bool remove(Entity e) {
+  // `tick` is kept as the pool's latest removal: a removal leaves no value to stamp, so a reader that
+  // must notice lost components compares this one tick and looks closer only when it is new.
+  bool remove(Entity e, Tick tick) {
     const uint32_t at = find(e);
     if (at == absent) return false;
+    last_removal_ = tick;
     const uint32_t last = size() - 1;
     if (at != last) {
       dense_[at] = dense_[last];
@@ -76,6 +80,7 @@ class ComponentPool {
   // Apart, so that marking items changed in a loop writes one dense array of plain counters.
   std::vector<Tick> added_;
   std::vector<Tick> changed_;
+  Tick last_removal_ = 0;
 };
 
 template <class T>

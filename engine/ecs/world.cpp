@@ -22,7 +22,7 @@ void World::despawn(Entity e) {
   if (!alive(e)) return;
   detach_from_hierarchy(e);
   for (auto& pool : pools_) {
-    if (pool) pool->remove(e);
+    if (pool) pool->remove(e, tick_);
   }
   live_[e.index] = false;
   ++generations_[e.index];

@@ -51,7 +51,7 @@ class World {
   template <class C>
   bool remove(Entity e) {
     auto* pool = pool_of<C>();
-    return pool && pool->remove(e);
+    return pool && pool->remove(e, tick_);
   }
   template <class C>
   bool has(Entity e) const {
@@ -82,6 +82,13 @@ class World {
     const uint32_t at = pool->find(e);
     if (at == ComponentPool::absent) return std::nullopt;
     return pool->ticks(at);
+  }
+
+  // The tick of the latest removal of a `C` (despawns included); 0 when none was ever removed.
+  template <class C>
+  Tick last_removal() const {
+    const auto* pool = pool_of<C>();
+    return pool ? pool->last_removal() : 0;
   }
 
   // --- resources: at most one value per type ---

@@ -67,6 +67,12 @@ void add_layer(std::shared_ptr<Layer> layer) {
   detail::layers_attached.store(true, std::memory_order_relaxed);
 }
 
+void flush_layers() {
+  const auto layers = registry().layers.load();
+  for (const auto& layer : *layers)
+    layer->flush();
+}
+
 void clear_layers() {
   Registry& reg = registry();
   const std::lock_guard lock(reg.writers);

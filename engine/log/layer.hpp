@@ -65,11 +65,15 @@ class Layer {
   virtual void on_enter(SpanId /*id*/) {}
   virtual void on_exit(SpanId /*id*/) {}
   virtual void on_close(SpanId /*id*/) {}
+  // Hands on whatever the layer still holds, before the process ends without unwinding.
+  virtual void flush() {}
 };
 
 // Thread-safe; a span keeps the layers that saw it open until it closes.
 void add_layer(std::shared_ptr<Layer> layer);
 // Detaches every layer (tests, shutdown).
 void clear_layers();
+// Flushes every attached layer.
+void flush_layers();
 
 }  // namespace engine::log

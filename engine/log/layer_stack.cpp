@@ -31,6 +31,10 @@ class LayerStack final : public Layer {
     for (const auto& layer : layers_)
       layer->on_close(id);
   }
+  void flush() override {
+    for (const auto& layer : layers_)
+      layer->flush();
+  }
 
  private:
   std::vector<std::shared_ptr<Layer>> layers_;

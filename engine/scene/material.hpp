@@ -34,6 +34,9 @@ struct StandardMaterial {
 
 // sRGB colour components (0..1) to linear ones; alpha is left as it is.
 glm::vec4 linear_from_srgb(glm::vec4 srgb);
+// The way back, for a colour computed in linear light and shown in an sRGB place (the UI). Values
+// above 1 follow the same curve.
+glm::vec4 srgb_from_linear(glm::vec4 linear);
 
 // The material an entity draws with; M is `StandardMaterial` or a custom material type.
 template <class M>

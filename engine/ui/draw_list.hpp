@@ -27,6 +27,7 @@ struct UiQuad {
   glm::vec2 uv_min{0.0f};
   glm::vec2 uv_max{1.0f};
   Handle<Image> texture{};  // null for boxes
+  friend bool operator==(const UiQuad&, const UiQuad&) = default;
 };
 
 // A run of quads drawn with one call: boxes fit any batch, glyphs and pictures need its texture.
@@ -34,6 +35,7 @@ struct UiBatch {
   Handle<Image> texture{};
   uint32_t first = 0;
   uint32_t count = 0;
+  friend bool operator==(const UiBatch&, const UiBatch&) = default;
 };
 
 // The frame's UI, bottom first (a resource built on the CPU after the layout, drawn by the GL pass).
@@ -42,13 +44,15 @@ struct UiDrawList {
   std::vector<UiBatch> batches{};
   glm::vec2 viewport{0.0f};
 
+  friend bool operator==(const UiDrawList&, const UiDrawList&) = default;
   void clear() {
     quads.clear();
     batches.clear();
   }
 };
 
-// Builds `UiDrawList` from the nodes in `UiStack` order (post-update, after the layout).
+// Builds `UiDrawList` in `UiStack` order (post-update, after the layout). A tree keeps its quads until
+// the layout says it changed, and an unchanged UI leaves the list untouched.
 void ui_draw_list_system(World& world);
 
 }  // namespace engine

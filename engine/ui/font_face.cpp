@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <system_error>
 #include <unordered_map>
 
 namespace engine {
@@ -179,14 +178,5 @@ void FontFace::trim_cache() {
 }
 
 std::size_t FontFace::cached_runs() const { return impl_->runs.size(); }
-
-std::optional<std::filesystem::path> find_ui_font(const std::filesystem::path& asset_root) {
-  std::error_code error;
-  const std::filesystem::path bundled = asset_root / "fonts" / "DejaVuSans.ttf";
-  if (std::filesystem::is_regular_file(bundled, error)) return bundled;
-  const std::filesystem::path system_font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  if (std::filesystem::is_regular_file(system_font, error)) return system_font;
-  return std::nullopt;
-}
 
 }  // namespace engine

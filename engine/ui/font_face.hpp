@@ -55,15 +55,13 @@ class FontFace {
 
   void trim_cache();
   std::size_t cached_runs() const;
+  // Tells one opened font from another, so that a UI can notice that its font was replaced.
+  const void* identity() const { return impl_.get(); }
 
  private:
   struct Impl;
   explicit FontFace(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
-
-// The UI's font file: `fonts/DejaVuSans.ttf` below the asset folder when it is there, else the system's
-// DejaVu Sans; none when neither exists.
-std::optional<std::filesystem::path> find_ui_font(const std::filesystem::path& asset_root);
 
 }  // namespace engine

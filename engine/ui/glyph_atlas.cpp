@@ -33,6 +33,7 @@ bool GlyphAtlas::reserve(AssetStore<Image>& images, uint32_t w, uint32_t h, uint
     images.insert(image_, blank_image(width, height_));
     shelf_x_ = shelf_y_ = shelf_height_ = 0;
     glyphs_.clear();
+    ++generation_;
   }
   if (w + padding > width) return false;
   if (shelf_x_ + w + padding > width) {
@@ -50,10 +51,12 @@ bool GlyphAtlas::reserve(AssetStore<Image>& images, uint32_t w, uint32_t h, uint
       for (auto& [key, slot] : glyphs_) {
         if (slot.glyph) slot.glyph->uv_min.y /= 2.0f, slot.glyph->uv_max.y /= 2.0f;
       }
+      ++generation_;
     } else {
       images.insert(image_, blank_image(width, height_));
       shelf_x_ = shelf_y_ = shelf_height_ = 0;
       glyphs_.clear();
+      ++generation_;
     }
     if (shelf_y_ + h + padding > height_) return false;
   }

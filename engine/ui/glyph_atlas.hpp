@@ -32,6 +32,9 @@ class GlyphAtlas {
   std::optional<AtlasGlyph> glyph(FontFace& font, AssetStore<Image>& images, uint32_t glyph, float pixel_size);
   Handle<Image> image() const { return image_; }
   std::size_t glyph_count() const { return glyphs_.size(); }
+  // Rises whenever glyphs already handed out move (the image grew) or vanish (it started over), so that
+  // quads kept from before know to ask again.
+  uint64_t generation() const { return generation_; }
 
  private:
   struct Slot {
@@ -44,6 +47,7 @@ class GlyphAtlas {
   uint32_t shelf_x_ = 0;
   uint32_t shelf_y_ = 0;
   uint32_t shelf_height_ = 0;
+  uint64_t generation_ = 0;
   std::unordered_map<uint64_t, Slot> glyphs_;
 };
 

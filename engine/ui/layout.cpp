@@ -14,6 +14,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/layout_box.hpp"
 #include "engine/ui/node.hpp"
+#include "engine/ui/retained.hpp"
 #include "engine/ui/stacking.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_font.hpp"
@@ -112,10 +113,24 @@ struct FlexLine {
   float cross = 0.0f;
 };
 
+// Lists kept from tree to tree, so that laying out many small trees (world labels) allocates little.
+struct SolverScratch {
+  // One for each depth of `flow`.
+  struct Depth {
+    std::vector<FlexItem> items;
+    std::vector<FlexLine> lines;
+  };
+  std::deque<Depth> depths;
+  std::vector<std::pair<Entity, UiTextLayout>> new_texts;
+};
+
 class Solver {
  public:
-  Solver(std::vector<LayoutNode>& nodes, const std::vector<uint32_t>& children, FontFace* font, float scale)
-      : nodes_(nodes), children_(children), font_(font), scale_(scale) {}
+  Solver(std::vector<LayoutNode>& nodes, const std::vector<uint32_t>& children, FontFace* font, float scale,
+         SolverScratch& scratch)
+      : scratch_(scratch), nodes_(nodes), children_(children), font_(font), scale_(scale) {
+    scratch_.new_texts.clear();
+  }
 
   // The node's border-box size. `parent_w/h` are the parent's content box (percent basis), `force_w/h`
   // sizes the parent imposes, `avail_w` the width the node may take when its own is automatic. With
@@ -127,22 +142,15 @@ class Solver {
   void place_absolute(uint32_t n, glm::vec2 origin, glm::vec2 box, glm::vec2 static_position);
 
   // Texts laid out anew in this run; the others kept their layout.
-  std::vector<std::pair<Entity, UiTextLayout>>& new_texts() { return new_texts_; }
+  std::vector<std::pair<Entity, UiTextLayout>>& new_texts() { return scratch_.new_texts; }
 
  private:
   glm::vec2 flow(uint32_t n, Size inner_w, Size inner_h, Size avail_inner, bool place);
   glm::vec2 measure_own_text(uint32_t n, Size width);
   const UiNode& style(uint32_t n) const { return *nodes_[n].style; }
 
-  // Scratch lists for each depth of `flow`, kept between calls so that a layout allocates little.
-  struct Scratch {
-    std::vector<FlexItem> items;
-    std::vector<FlexLine> lines;
-  };
-  std::deque<Scratch> scratch_;
+  SolverScratch& scratch_;
   std::size_t depth_ = 0;
-
-  std::vector<std::pair<Entity, UiTextLayout>> new_texts_;
   std::vector<LayoutNode>& nodes_;
   const std::vector<uint32_t>& children_;
   FontFace* font_;
@@ -236,7 +244,7 @@ glm::vec2 Solver::compute(uint32_t n, Size parent_w, Size parent_h, Size force_w
         }
       }
       self.content = laid.layout.size + glm::vec2{pad.x(), pad.y()};
-      new_texts_.emplace_back(self.entity, std::move(laid));
+      scratch_.new_texts.emplace_back(self.entity, std::move(laid));
     }
   }
   if (nodes_[n].child_count > 0) {
@@ -304,8 +312,8 @@ glm::vec2 Solver::flow(uint32_t n, Size inner_w, Size inner_h, Size avail_inner,
   const auto cross_of = [row](glm::vec2 v) { return row ? v.y : v.x; };
   const Size child_avail = inner_w ? inner_w : avail_inner;
 
-  if (depth_ == scratch_.size()) scratch_.emplace_back();
-  Scratch& scratch = scratch_[depth_];
+  if (depth_ == scratch_.depths.size()) scratch_.depths.emplace_back();
+  SolverScratch::Depth& scratch = scratch_.depths[depth_];
   ++depth_;
   struct Leave {
     std::size_t& depth;
@@ -453,21 +461,42 @@ void write_if_different(World& world, Entity e, const C& value) {
 struct TreeBuild {
   std::vector<LayoutNode> nodes;
   std::vector<uint32_t> children;
-  std::vector<uint32_t> roots;
   std::vector<Entity> hidden;
+
+  void clear() {
+    nodes.clear();
+    children.clear();
+    hidden.clear();
+  }
 };
 
-// Gathers the displayed part of a tree in child order; what lies under a node that is not displayed
-// is only remembered, so that its boxes can be marked.
-void gather_hidden(World& world, Entity e, std::vector<Entity>& hidden) {
-  if (!world.has<UiNode>(e)) return;
-  hidden.push_back(e);
-  if (const Children* kids = world.get<Children>(e)) {
-    for (const Entity c : kids->entities) gather_hidden(world, c, hidden);
+// Every node of a tree is remembered with the components it has, so that losing one is noticed.
+void remember(const World& world, Entity e, const AssetStore<Image>* images, UiTreeCache& cache) {
+  cache.members.push_back(e);
+  cache.kinds.push_back(ui_kinds(world, e));
+  if (const UiImage* image = world.get<UiImage>(e)) {
+    const Image* pixels = images ? images->get(image->image) : nullptr;
+    cache.images.push_back(
+        {e, image->image, pixels ? std::optional(glm::uvec2{pixels->width, pixels->height}) : std::nullopt});
   }
 }
 
-uint32_t gather(World& world, Entity e, float scale, const AssetStore<Image>* images, TreeBuild& tree) {
+// Gathers the displayed part of a tree in child order; what lies under a node that is not displayed
+// is only remembered, so that its boxes can be marked.
+void gather_hidden(const World& world, Entity e, const AssetStore<Image>* images, TreeBuild& tree,
+                   UiTreeCache& cache) {
+  if (!world.has<UiNode>(e)) return;
+  tree.hidden.push_back(e);
+  remember(world, e, images, cache);
+  if (const Children* kids = world.get<Children>(e)) {
+    for (const Entity c : kids->entities)
+      gather_hidden(world, c, images, tree, cache);
+  }
+}
+
+uint32_t gather(const World& world, Entity e, float scale, const AssetStore<Image>* images, TreeBuild& tree,
+                UiTreeCache& cache) {
+  remember(world, e, images, cache);
   const uint32_t index = static_cast<uint32_t>(tree.nodes.size());
   tree.nodes.emplace_back();
   const UiNode* style = world.get<UiNode>(e);
@@ -519,53 +548,55 @@ uint32_t gather(World& world, Entity e, float scale, const AssetStore<Image>* im
     const UiNode* child = world.get<UiNode>(c);
     if (!child) continue;
     if (child->display == Display::None) {
-      gather_hidden(world, c, tree.hidden);
+      gather_hidden(world, c, images, tree, cache);
       continue;
     }
-    const uint32_t gathered = gather(world, c, scale, images, tree);
+    const uint32_t gathered = gather(world, c, scale, images, tree, cache);
     tree.children[at++] = gathered;
   }
   return index;
 }
 
-// Draw order: every top-level root and every node with a `GlobalZIndex` opens a layer; layers go by
-// their global value, then in the order they were met (roots by age). Inside a layer a node comes
-// before its children, and siblings go by `ZIndex`, then child order.
+// Draw order inside one tree: the root and every node with a `GlobalZIndex` open a layer, in the order
+// they are met. Inside a layer a node comes before its children, and siblings go by `ZIndex`, then
+// child order. The layers of all trees are then ordered by their global value, ties by root age and
+// the order they were met.
 class Stacker {
  public:
-  Stacker(World& world, const TreeBuild& tree) : world_(world), tree_(tree) {}
+  struct Layer {
+    int32_t z = 0;
+    uint32_t top = 0;
+    std::vector<uint32_t> nodes{};
+  };
 
-  std::vector<uint32_t> order() {
-    for (const uint32_t root : tree_.roots) find_layers(root, true);
-    std::sort(layers_.begin(), layers_.end(),
-              [](const Layer& a, const Layer& b) { return a.z != b.z ? a.z < b.z : a.met < b.met; });
-    for (const Layer& layer : layers_) emit(layer.node, true);
-    return std::move(out_);
+  Stacker(const World& world, const TreeBuild& tree) : world_(world), tree_(tree) {}
+
+  std::vector<Layer> layers(uint32_t root) {
+    find_layers(root, true);
+    for (Layer& layer : layers_)
+      emit(layer.top, true, layer.nodes);
+    return std::move(layers_);
   }
 
  private:
-  struct Layer {
-    int32_t z = 0;
-    uint32_t met = 0;  // order of discovery, which breaks ties
-    uint32_t node = 0;
-  };
   const GlobalZIndex* global(uint32_t n) const { return world_.get<GlobalZIndex>(tree_.nodes[n].entity); }
   void find_layers(uint32_t n, bool is_root) {
     const GlobalZIndex* g = global(n);
-    if (is_root || g) layers_.push_back({g ? g->value : 0, static_cast<uint32_t>(layers_.size()), n});
+    if (is_root || g) layers_.push_back({g ? g->value : 0, n, {}});
     const LayoutNode& node = tree_.nodes[n];
     for (uint32_t i = 0; i < node.child_count; ++i) find_layers(tree_.children[node.first_child + i], false);
   }
-  void emit(uint32_t n, bool layer_top) {
+  void emit(uint32_t n, bool layer_top, std::vector<uint32_t>& out) {
     if (!layer_top && global(n)) return;
-    out_.push_back(n);
+    out.push_back(n);
     const LayoutNode& node = tree_.nodes[n];
     bool ordered = false;
     for (uint32_t i = 0; i < node.child_count && !ordered; ++i) {
       ordered = world_.has<ZIndex>(tree_.nodes[tree_.children[node.first_child + i]].entity);
     }
     if (!ordered) {
-      for (uint32_t i = 0; i < node.child_count; ++i) emit(tree_.children[node.first_child + i], false);
+      for (uint32_t i = 0; i < node.child_count; ++i)
+        emit(tree_.children[node.first_child + i], false, out);
       return;
     }
     // (z, place among the children, node): sorting keeps the child order among equal values.
@@ -577,71 +608,55 @@ class Stacker {
       kids.push_back({z ? z->value : 0, i, c});
     }
     std::sort(kids.begin(), kids.end());
-    for (const auto& kid : kids) emit(static_cast<uint32_t>(kid[2]), false);
+    for (const auto& kid : kids)
+      emit(static_cast<uint32_t>(kid[2]), false, out);
   }
 
-  World& world_;
+  const World& world_;
   const TreeBuild& tree_;
   std::vector<Layer> layers_;
-  std::vector<uint32_t> out_;
 };
 
-}  // namespace
+// A box waiting for its place in the draw order, which is known once every tree has its layers.
+struct PendingBox {
+  Entity entity;
+  LayoutBox box;
+  uint32_t tree = 0;
+  uint32_t layer = 0;
+  uint32_t place = 0;
+};
 
-void ui_layout_system(World& world) {
-  const Window* window = world.resource<Window>();
-  const WindowResolution resolution = window ? window->resolution : WindowResolution{};
-  const float ui_scale = world.has_resource<UiScale>() ? world.resource<UiScale>()->scale : 1.0f;
-  const float scale = (std::isfinite(ui_scale) && ui_scale > 0.0f ? ui_scale : 1.0f) * resolution.scale();
-  const glm::vec2 viewport{static_cast<float>(resolution.physical_width), static_cast<float>(resolution.physical_height)};
-  UiFont* font = world.resource_mut<UiFont>();
-  FontFace* face = font && font->face ? &*font->face : nullptr;
+// What one layout run shares between the trees it lays out.
+struct LayoutRun {
+  World& world;
+  float scale = 1.0f;
+  glm::vec2 viewport{0.0f};
+  FontFace* face = nullptr;
+  const AssetStore<Image>* images = nullptr;
+  TreeBuild tree{};
+  SolverScratch solver{};
+  std::vector<std::pair<uint32_t, uint32_t>> slots{};  // (layer, place) by node of the tree
+  std::vector<PendingBox> boxes{};
+  uint32_t laid_out = 0;
+};
 
-  // Roots: nodes without a UI parent, oldest first, so that later windows draw above earlier ones.
-  struct RootKey {
-    Tick added = 0;
-    Entity entity;
-  };
-  std::vector<RootKey> roots;
-  TreeBuild tree;
-  for (auto [e, node, parent] : world.query<Entity, const UiNode, Optional<const Parent>>()) {
-    if (parent && world.has<UiNode>(parent->entity)) continue;
-    roots.push_back({world.component_ticks<UiNode>(e)->added, e});
+// Corners, scrolling and clipping of a solved tree, top-down; scroll positions are kept in range here.
+void place_boxes(LayoutRun& run, uint32_t tree_index, uint32_t root,
+                 const std::vector<Stacker::Layer>& layers) {
+  World& world = run.world;
+  TreeBuild& tree = run.tree;
+  std::vector<std::pair<uint32_t, uint32_t>>& slot = run.slots;
+  slot.resize(tree.nodes.size());
+  for (uint32_t l = 0; l < layers.size(); ++l) {
+    for (uint32_t i = 0; i < layers[l].nodes.size(); ++i)
+      slot[layers[l].nodes[i]] = {l, i};
   }
-  std::sort(roots.begin(), roots.end(), [](const RootKey& a, const RootKey& b) {
-    return a.added != b.added ? a.added < b.added : a.entity.index < b.entity.index;
-  });
-  const AssetStore<Image>* images = world.resource<AssetStore<Image>>();
-  tree.nodes.reserve(world.pool_of<UiNode>() ? world.pool_of<UiNode>()->size() : 0);
-  for (const RootKey& root : roots) {
-    if (world.get<UiNode>(root.entity)->display == Display::None) {
-      gather_hidden(world, root.entity, tree.hidden);
-      continue;
-    }
-    tree.roots.push_back(gather(world, root.entity, scale, images, tree));
-  }
-
-  Solver solver(tree.nodes, tree.children, face, scale);
-  for (const uint32_t root : tree.roots) solver.place_absolute(root, {0.0f, 0.0f}, viewport, {0.0f, 0.0f});
-
-  std::vector<uint32_t> order = Stacker(world, tree).order();
-  std::vector<uint32_t> stack_index(tree.nodes.size(), 0);
-  UiStack stack;
-  stack.order.reserve(order.size());
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    stack_index[order[i]] = static_cast<uint32_t>(i);
-    stack.order.push_back(tree.nodes[order[i]].entity);
-  }
-
-  // Corners, scrolling and clipping, top-down.
   struct Visit {
     uint32_t node;
     glm::vec2 parent_corner;
     UiBounds clip;
   };
-  const UiBounds everything = LayoutBox{}.clip;
-  std::vector<Visit> pending;
-  for (auto it = tree.roots.rbegin(); it != tree.roots.rend(); ++it) pending.push_back({*it, {0.0f, 0.0f}, everything});
+  std::vector<Visit> pending{{root, {0.0f, 0.0f}, LayoutBox{}.clip}};
   while (!pending.empty()) {
     const Visit visit = pending.back();
     pending.pop_back();
@@ -656,9 +671,8 @@ void ui_layout_system(World& world) {
     box.border_bottom = node.border.bottom;
     box.visible_size = {std::max(0.0f, node.size.x - node.border.x()), std::max(0.0f, node.size.y - node.border.y())};
     box.content_size = node.content;
-    box.scale = scale;
+    box.scale = run.scale;
     box.clip = visit.clip;
-    box.stack_index = stack_index[visit.node];
 
     glm::vec2 scroll{0.0f};
     if (const ScrollPosition* position = world.get<ScrollPosition>(node.entity)) {
@@ -684,11 +698,50 @@ void ui_layout_system(World& world) {
     for (uint32_t i = node.child_count; i-- > 0;) {
       pending.push_back({tree.children[node.first_child + i], box.position - scroll, child_clip});
     }
-    write_if_different(world, node.entity, box);
+    run.boxes.push_back({node.entity, box, tree_index, slot[visit.node].first, slot[visit.node].second});
   }
-  for (auto& [e, text] : solver.new_texts()) {
-    text.source_tick = world.change_tick();
-    write_if_different(world, e, text);
+}
+
+// Lays one tree out again. True when its layers differ from those it had, so that the draw order of
+// the whole UI must be made anew.
+bool lay_out_tree(LayoutRun& run, uint32_t tree_index, UiTreeCache& cache, UiRetained& kept) {
+  World& world = run.world;
+  TreeBuild& tree = run.tree;
+  tree.clear();
+  cache.members.clear();
+  cache.kinds.clear();
+  cache.images.clear();
+  bool same = true;
+  if (world.get<UiNode>(cache.root)->display == Display::None) {
+    gather_hidden(world, cache.root, run.images, tree, cache);
+    same = cache.layers.empty();
+    cache.layers.clear();
+  } else {
+    const uint32_t root = gather(world, cache.root, run.scale, run.images, tree, cache);
+    Solver solver(tree.nodes, tree.children, run.face, run.scale, run.solver);
+    solver.place_absolute(root, {0.0f, 0.0f}, run.viewport, {0.0f, 0.0f});
+    const std::vector<Stacker::Layer> stacked = Stacker(world, tree).layers(root);
+    place_boxes(run, tree_index, root, stacked);
+    // Layers that stayed as they were keep their lists and their place in the draw order.
+    same = stacked.size() == cache.layers.size();
+    cache.layers.resize(stacked.size());
+    for (std::size_t l = 0; l < stacked.size(); ++l) {
+      UiLayer& layer = cache.layers[l];
+      const auto& nodes = stacked[l].nodes;
+      bool layer_same = layer.z == stacked[l].z && layer.nodes.size() == nodes.size();
+      for (std::size_t i = 0; layer_same && i < nodes.size(); ++i)
+        layer_same = layer.nodes[i] == tree.nodes[nodes[i]].entity;
+      if (layer_same) continue;
+      same = false;
+      layer.z = stacked[l].z;
+      layer.nodes.clear();
+      for (const uint32_t n : nodes)
+        layer.nodes.push_back(tree.nodes[n].entity);
+    }
+    for (auto& [e, text] : solver.new_texts()) {
+      text.source_tick = world.change_tick();
+      write_if_different(world, e, text);
+    }
   }
   for (const Entity e : tree.hidden) {
     const LayoutBox* old = world.get<LayoutBox>(e);
@@ -700,8 +753,131 @@ void ui_layout_system(World& world) {
       world.get_mut<LayoutBox>(e)->displayed = false;
     }
   }
-  world.insert_resource(std::move(stack));
-  if (face) face->trim_cache();
+  for (const Entity e : cache.members) {
+    if (e.index >= kept.root_of.size()) kept.root_of.resize(std::size_t{e.index} + 1);
+    kept.root_of[e.index] = {e, cache.root};
+  }
+  run.laid_out += static_cast<uint32_t>(cache.members.size());
+  return !same;
+}
+
+// The trees in root order: nodes without a UI parent, oldest first, so that later windows draw above
+// earlier ones. True when the roots differ from the kept ones.
+bool update_roots(World& world, UiRetained& kept) {
+  struct RootKey {
+    Tick added = 0;
+    Entity entity;
+  };
+  std::vector<RootKey> roots;
+  bool same = true;
+  for (auto [e, node, parent] : world.query<Entity, const UiNode, Optional<const Parent>>()) {
+    if (parent && world.has<UiNode>(parent->entity)) continue;
+    const Tick added = world.component_ticks<UiNode>(e)->added;
+    roots.push_back({added, e});
+    const auto found = kept.tree_of_root.find(e);
+    same = same && found != kept.tree_of_root.end() && kept.trees[found->second].added == added;
+  }
+  if (same && roots.size() == kept.trees.size()) return false;
+
+  std::sort(roots.begin(), roots.end(), [](const RootKey& a, const RootKey& b) {
+    return a.added != b.added ? a.added < b.added : a.entity.index < b.entity.index;
+  });
+  std::vector<UiTreeCache> trees;
+  trees.reserve(roots.size());
+  for (const RootKey& root : roots) {
+    const auto found = kept.tree_of_root.find(root.entity);
+    if (found != kept.tree_of_root.end() && kept.trees[found->second].added == root.added) {
+      trees.push_back(std::move(kept.trees[found->second]));
+    } else {
+      trees.push_back(UiTreeCache{.root = root.entity, .added = root.added});
+    }
+  }
+  kept.trees = std::move(trees);
+  kept.tree_of_root.clear();
+  for (uint32_t t = 0; t < kept.trees.size(); ++t)
+    kept.tree_of_root.emplace(kept.trees[t].root, t);
+  return true;
+}
+
+// Orders every layer of every tree, gives each its first place in `UiStack` and moves the boxes of the
+// trees that were not laid out again when their place changed.
+void order_layers(World& world, UiRetained& kept, const std::vector<bool>& laid_out) {
+  kept.order.clear();
+  for (uint32_t t = 0; t < kept.trees.size(); ++t) {
+    for (uint32_t l = 0; l < kept.trees[t].layers.size(); ++l)
+      kept.order.emplace_back(t, l);
+  }
+  std::stable_sort(kept.order.begin(), kept.order.end(), [&kept](const auto& a, const auto& b) {
+    return kept.trees[a.first].layers[a.second].z < kept.trees[b.first].layers[b.second].z;
+  });
+  UiStack stack;
+  uint32_t next = 0;
+  for (const auto& [t, l] : kept.order) {
+    UiLayer& layer = kept.trees[t].layers[l];
+    if (layer.stack_base != next && !laid_out[t]) {
+      for (uint32_t i = 0; i < layer.nodes.size(); ++i) {
+        const LayoutBox* box = world.get<LayoutBox>(layer.nodes[i]);
+        if (box && box->stack_index != next + i)
+          world.get_mut<LayoutBox>(layer.nodes[i])->stack_index = next + i;
+      }
+    }
+    layer.stack_base = next;
+    next += static_cast<uint32_t>(layer.nodes.size());
+    stack.order.insert(stack.order.end(), layer.nodes.begin(), layer.nodes.end());
+  }
+  const UiStack* old = world.resource<UiStack>();
+  if (!old || old->order != stack.order) world.insert_resource(std::move(stack));
+  kept.order_changed = true;
+}
+
+}  // namespace
+
+void ui_layout_system(World& world) {
+  const Window* window = world.resource<Window>();
+  const WindowResolution resolution = window ? window->resolution : WindowResolution{};
+  const float ui_scale = world.has_resource<UiScale>() ? world.resource<UiScale>()->scale : 1.0f;
+  const float scale = ui_layout_scale(ui_scale, resolution.scale());
+  const glm::vec2 viewport{static_cast<float>(resolution.physical_width),
+                           static_cast<float>(resolution.physical_height)};
+  const UiFont* font = world.resource<UiFont>();
+  const void* font_identity = font && font->face ? font->face->identity() : nullptr;
+
+  UiRetained* kept = world.resource_mut<UiRetained>();
+  if (!kept) kept = &world.insert_resource(UiRetained{});
+  if (kept->scale != scale || kept->viewport != viewport || kept->font != font_identity) {
+    // Every length depends on these: nothing kept is of use.
+    *kept = UiRetained{};
+    kept->scale = scale;
+    kept->viewport = viewport;
+    kept->font = font_identity;
+  } else {
+    mark_changed_trees(world, *kept);
+  }
+  kept->nodes_laid_out = 0;
+  bool reorder = update_roots(world, *kept);
+
+  LayoutRun run{world, scale, viewport};
+  run.images = world.resource<AssetStore<Image>>();
+  std::vector<bool> laid_out(kept->trees.size(), false);
+  for (uint32_t t = 0; t < kept->trees.size(); ++t) {
+    UiTreeCache& tree = kept->trees[t];
+    if (!tree.relayout) continue;
+    // Shaping fills the font's cache, so the font is taken for writing only when there is text to lay out.
+    if (!run.face && font_identity) run.face = &*world.resource_mut<UiFont>()->face;
+    reorder = lay_out_tree(run, t, tree, *kept) || reorder;
+    tree.relayout = false;
+    tree.rebuild_quads = true;
+    laid_out[t] = true;
+  }
+  if (reorder) order_layers(world, *kept, laid_out);
+  for (PendingBox& pending : run.boxes) {
+    const UiLayer& layer = kept->trees[pending.tree].layers[pending.layer];
+    pending.box.stack_index = layer.stack_base + pending.place;
+    write_if_different(world, pending.entity, pending.box);
+  }
+  kept->nodes_laid_out = run.laid_out;
+  kept->last_run = world.change_tick();
+  if (run.face && run.laid_out > 0) run.face->trim_cache();
 }
 
 }  // namespace engine

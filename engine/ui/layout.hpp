@@ -27,10 +27,12 @@ struct UiTextLayout {
 // Every displayed node in draw order, bottom first (a resource written by the layout).
 struct UiStack {
   std::vector<Entity> order{};
+  friend bool operator==(const UiStack&, const UiStack&) = default;
 };
 
-// Lays out every UI tree over the primary window (post-update): sizes and places each node, writes
-// `LayoutBox`, `UiTextLayout`, `UiStack`, and keeps `ScrollPosition`s in range.
+// Lays out the UI trees over the primary window (post-update): sizes and places each node, writes
+// `LayoutBox`, `UiTextLayout`, `UiStack`, and keeps `ScrollPosition`s in range. Only a tree that changed
+// since the last run is laid out again (see `UiRetained`); the result is that of laying out everything.
 void ui_layout_system(World& world);
 
 }  // namespace engine

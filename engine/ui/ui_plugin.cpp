@@ -1,6 +1,5 @@
 #include "engine/ui/ui_plugin.hpp"
 
-#include "engine/assets/asset_server.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/input/input_systems.hpp"
 #include "engine/log/event.hpp"
@@ -11,19 +10,16 @@
 #include "engine/ui/ui_font.hpp"
 #include "engine/ui/ui_gl.hpp"
 #include "engine/ui/ui_scale.hpp"
+#include "engine/ui/world_text.hpp"
 
 namespace engine {
 
 void UiPlugin::build(App& app) {
-  World& world = app.world();
-  std::filesystem::path root = "assets";
-  if (asset_root) {
-    root = *asset_root;
-  } else if (const AssetServer* server = world.resource<AssetServer>()) {
-    root = server->root();
-  }
   UiFont font;
-  if (const auto path = find_ui_font(root)) font.face = FontFace::open(*path);
+  for (const std::filesystem::path& candidate : font_candidates) {
+    font.face = FontFace::open(candidate);
+    if (font.face) break;
+  }
   if (!font.face) log::warn("engine::ui", "no UI font found; texts take no room and are not drawn");
   app.insert_resource(std::move(font))
       .insert_resource_if_absent(UiScale{})
@@ -34,6 +30,7 @@ void UiPlugin::build(App& app) {
       .add_systems(PreUpdate, system<ui_pointer_system>().after<&mouse_button_input_system>())
       .add_systems(PostUpdate, chain(system<ui_layout_system>(), system<ui_draw_list_system>()));
   add_ui_gl_pass(app);
+  add_world_text(app);
 }
 
 }  // namespace engine

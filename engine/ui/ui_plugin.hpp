@@ -1,7 +1,8 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/app/app.hpp"
 
@@ -10,9 +11,12 @@ namespace engine {
 // The retained UI: `UiScale`, the UI font, pointer states (pre-update), layout and the draw list
 // (post-update), and the GL pass over the window after the 3-D cameras when the renderer runs.
 struct UiPlugin final : Plugin {
-  // Where to look for `fonts/DejaVuSans.ttf`; by default the root of the asset server, when one was
-  // inserted before this plugin.
-  std::optional<std::filesystem::path> asset_root{};
+  UiPlugin() = default;
+  explicit UiPlugin(std::vector<std::filesystem::path> fonts) : font_candidates(std::move(fonts)) {}
+
+  // Font files for every UI text, the first that opens wins; the program knows where its fonts are.
+  // Without one that opens, texts take no room and draw nothing.
+  std::vector<std::filesystem::path> font_candidates{};
 
   void build(App& app) override;
 };

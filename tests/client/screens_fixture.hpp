@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "client/app_state.hpp"
+#include "client/assembly.hpp"
 #include "client/dispatch.hpp"
 #include "client/effects.hpp"
 #include "client/net.hpp"
@@ -64,7 +65,9 @@ struct ScreensApp {
     app.add_plugin(engine::InputPlugin{});
     engine::UiPlugin ui;
 #ifdef TOVRANE_ASSET_DIR
-    ui.asset_root = std::filesystem::path(TOVRANE_ASSET_DIR);
+    ui.font_candidates = ui_font_candidates(TOVRANE_ASSET_DIR);
+#else
+    ui.font_candidates = ui_font_candidates("assets");
 #endif
     app.add_plugin(std::move(ui));
     app.init_state(initial);

@@ -94,6 +94,25 @@ TEST(UiDrawList, ImagesDrawTintedAndThePlaceholderDrawsNothing) {
   (void)after;
 }
 
+TEST(UiDrawList, AnImageNotInTheStoreDrawsOnlyItsBoxUntilItArrives) {
+  UiFixture ui;
+  const Handle<Image> loading = make_handle<Image>();
+  const Entity icon =
+      ui.node(absolute_at(10, 10, 32, 32), BackgroundColor{{0.2f, 0.2f, 0.2f, 1}}, UiImage{loading});
+  ui.frame();
+  const UiDrawList& list = *ui.world().resource<UiDrawList>();
+  ASSERT_EQ(list.quads.size(), 1u);
+  EXPECT_EQ(list.quads[0].kind, UiQuad::Kind::Box);
+  EXPECT_EQ(list.quads[0].color, glm::vec4(0.2f, 0.2f, 0.2f, 1));
+
+  ui.world().resource_mut<AssetStore<Image>>()->insert(loading, solid_image(255, 0, 0, 255));
+  ui.frame();
+  ASSERT_EQ(list.quads.size(), 2u);
+  EXPECT_EQ(list.quads[1].kind, UiQuad::Kind::Picture);
+  EXPECT_EQ(list.quads[1].texture, loading);
+  EXPECT_EQ(list.quads[1].rect, ui.box(icon).bounds());
+}
+
 TEST(UiDrawList, GlyphsAndPicturesBatchByTexture) {
   UiFixture ui;
   auto& images = *ui.world().resource_mut<AssetStore<Image>>();

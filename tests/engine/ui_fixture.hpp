@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -19,6 +20,9 @@
 
 namespace engine::ui_test {
 
+// The font every UI test measures with (the build installs it).
+inline const std::filesystem::path dejavu_sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 // A headless app with the UI over an 800 x 600 window at scale factor 1.
 struct UiFixture {
   App app;
@@ -29,7 +33,7 @@ struct UiFixture {
     app.use_manual_clock(std::chrono::milliseconds(16));
     app.add_plugin(HeadlessWindowPlugin{window});
     app.add_plugin(InputPlugin{});
-    app.add_plugin(UiPlugin{});
+    app.add_plugin(UiPlugin({dejavu_sans}));
     app.world().resource_mut<UiScale>()->scale = ui_scale;
   }
 

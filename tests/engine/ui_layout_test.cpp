@@ -330,10 +330,8 @@ TEST(UiLayout, UiScaleEnlargesEveryLength) {
 class UiTextLayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto path = find_ui_font("/nonexistent");
-    ASSERT_TRUE(path) << "DejaVu Sans is not installed";
-    font_ = FontFace::open(*path);
-    ASSERT_TRUE(font_);
+    font_ = FontFace::open(ui_test::dejavu_sans);
+    ASSERT_TRUE(font_) << "DejaVu Sans is not installed";
   }
   glm::vec2 measure(const std::string& text, float px, std::optional<float> width = std::nullopt) {
     return measure_text(*font_, text, px, width);

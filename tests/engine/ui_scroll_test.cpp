@@ -101,3 +101,24 @@ TEST(UiScroll, ChildrenAreClippedForPickingAndDrawing) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(UiPixels, PhysicalAndUiPixelsByTheLayoutScale) {
+  const struct {
+    float window_scale_factor;
+    float physical;
+  } cases[] = {{1.0f, 62.4f}, {2.0f, 124.8f}};
+  for (const auto& c : cases) {
+    const float scale = ui_layout_scale(1.3f, c.window_scale_factor);
+    EXPECT_NEAR(physical_from_ui(48.0f, scale), c.physical, 1e-4f);
+    EXPECT_NEAR(ui_from_physical(c.physical, scale), 48.0f, 1e-4f);
+    EXPECT_EQ(physical_from_ui(glm::vec2(48.0f, 0.0f), scale).x, physical_from_ui(48.0f, scale));
+  }
+  // A scale that is not a positive number counts as 1.
+  EXPECT_EQ(ui_layout_scale(0.0f, 2.0f), 2.0f);
+}
+
+}  // namespace
+}  // namespace engine
