@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "client/app_state.hpp"
+#include "client/app/app_state.hpp"
 #include "client/world/entities.hpp"
 #include "engine/render/material_plugin.hpp"
 #include "engine/scene/scene.hpp"

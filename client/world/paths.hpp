@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "client/state.hpp"
+#include "client/app/state.hpp"
 #include "client/world/assets.hpp"
 #include "client/world/terrain.hpp"
 #include "client/world/tile_set.hpp"

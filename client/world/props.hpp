@@ -12,7 +12,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "client/state.hpp"
+#include "client/app/state.hpp"
 #include "client/world/assets.hpp"
 #include "client/world/tile_set.hpp"
 #include "engine/app/system_param.hpp"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "client/app_state.hpp"
+#include "client/app/app_state.hpp"
 #include "engine/render/light.hpp"
 #include "shared/map.hpp"
 

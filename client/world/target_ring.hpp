@@ -9,7 +9,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "client/state.hpp"
+#include "client/app/state.hpp"
 #include "client/world/entities.hpp"
 #include "client/world/targets.hpp"
 #include "engine/app/app.hpp"

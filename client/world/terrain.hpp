@@ -11,7 +11,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "client/state.hpp"
+#include "client/app/state.hpp"
 #include "client/world/assets.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/ecs/deferred.hpp"

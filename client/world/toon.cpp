@@ -1,6 +1,6 @@
 #include "client/world/toon.hpp"
 
-#include "client/app_state.hpp"
+#include "client/app/app_state.hpp"
 #include "engine/assets/asset_plugin.hpp"
 #include "engine/assets/asset_server.hpp"
 

@@ -4,10 +4,10 @@
 
 #include <glm/vec3.hpp>
 
-#include "client/state.hpp"
+#include "client/app/state.hpp"
 #include "client/ui/hud/admin_state.hpp"
 #include "client/ui/hud/hud_state.hpp"
-#include "client/ui/text_focus.hpp"
+#include "client/ui/widgets/text_focus.hpp"
 #include "client/world/assets.hpp"
 #include "client/world/camera_zoom.hpp"
 #include "client/world/entities.hpp"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <thread>
 
-#include "client/app_state.hpp"
-#include "client/assembly.hpp"
+#include "client/app/app_state.hpp"
+#include "client/app/assembly.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/state.hpp"
 

@@ -1,4 +1,4 @@
-#include "client/asset_dir.hpp"
+#include "client/app/asset_dir.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/build_tag.hpp"
+#include "client/app/build_tag.hpp"
 #include "tests/client/temp_dir.hpp"
 
 namespace client {

@@ -1,4 +1,4 @@
-#include "client/crashlog.hpp"
+#include "client/app/crashlog.hpp"
 
 
 #include <algorithm>
@@ -16,7 +16,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "client/log_file_layer.hpp"
+#include "client/app/log_file_layer.hpp"
 #include "engine/app/fatal.hpp"
 #include "engine/log/event.hpp"
 #include "engine/log/layer.hpp"

@@ -1,7 +1,7 @@
 // The automatic connection and login: the menu screens with the network against a loopback server that the
 // test answers message by message, and the whole client application against the test server.
 
-#include "client/dev_autologin.hpp"
+#include "client/dev/dev_autologin.hpp"
 
 #include <atomic>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "client/dev.hpp"
+#include "client/dev/dev.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/dev_timing.hpp"
+#include "client/dev/dev_timing.hpp"
 #include "client/world/rig_debug.hpp"
 #include "engine/log/layer.hpp"
 #include "engine/app/app.hpp"

@@ -1,4 +1,4 @@
-#include "client/dispatch.hpp"
+#include "client/net/dispatch.hpp"
 
 #include <optional>
 #include <set>

@@ -1,4 +1,4 @@
-#include "client/frame_limiter.hpp"
+#include "client/app/frame_limiter.hpp"
 
 #include <chrono>
 #include <vector>

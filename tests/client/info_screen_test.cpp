@@ -15,7 +15,7 @@
 #include "client/ui/screens/info.hpp"
 #include "client/ui/screens/info_stage.hpp"
 #include "client/ui/screens/model_browser.hpp"
-#include "client/ui/widgets.hpp"
+#include "client/ui/widgets/widgets.hpp"
 #include "engine/app/system.hpp"
 #include "engine/assets/image.hpp"
 #include "engine/assets/store.hpp"

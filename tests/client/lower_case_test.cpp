@@ -1,4 +1,4 @@
-#include "client/lower_case.hpp"
+#include "client/app/lower_case.hpp"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "client/net.hpp"
+#include "client/net/net.hpp"
 
 #include <netinet/in.h>
 #include <sys/resource.h>

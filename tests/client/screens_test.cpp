@@ -18,7 +18,7 @@
 #include "client/ui/screens/login.hpp"
 #include "client/ui/screens/password.hpp"
 #include "client/ui/screens/settings.hpp"
-#include "client/ui/widgets.hpp"
+#include "client/ui/widgets/widgets.hpp"
 #include "engine/app/exit_request.hpp"
 #include "engine/log/field.hpp"
 #include "engine/log/layer.hpp"

@@ -1,4 +1,4 @@
-#include "client/state.hpp"
+#include "client/app/state.hpp"
 
 #include <string>
 

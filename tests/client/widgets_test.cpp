@@ -8,7 +8,7 @@
 
 #include "client/ui/screens/join.hpp"
 #include "client/ui/screens/login.hpp"
-#include "client/ui/widgets.hpp"
+#include "client/ui/widgets/widgets.hpp"
 #include "screens_fixture.hpp"
 
 namespace client {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
-#include "client/combat_effects.hpp"
+#include "client/fx/combat_effects.hpp"
 #include "client/world/camera.hpp"
 #include "client/world/campfire.hpp"
 #include "client/world/grips.hpp"

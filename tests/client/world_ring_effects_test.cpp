@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "client/combat_effects.hpp"
+#include "client/fx/combat_effects.hpp"
 #include "client/world/target_ring.hpp"
 #include "shared/map.hpp"
 

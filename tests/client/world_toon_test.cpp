@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "client/app_state.hpp"
+#include "client/app/app_state.hpp"
 #include "client/world/toon.hpp"
 #include "engine/app/app.hpp"
 #include "engine/assets/asset_plugin.hpp"

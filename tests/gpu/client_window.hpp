@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "client/assembly.hpp"
+#include "client/app/assembly.hpp"
 #include "engine/app/app.hpp"
 #include "engine/window/window.hpp"
 

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "client/app_state.hpp"
-#include "client/state.hpp"
+#include "client/app/app_state.hpp"
+#include "client/app/state.hpp"
 #include "client/ui/screens/create.hpp"
-#include "client/ui/widgets.hpp"
+#include "client/ui/widgets/widgets.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/state.hpp"
 #include "engine/assets/asset_server.hpp"

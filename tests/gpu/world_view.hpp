@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "client/app_state.hpp"
+#include "client/app/app_state.hpp"
 #include "client/world/camera.hpp"
 #include "client/world/props.hpp"
 #include "client/world/skybox.hpp"

@@ -1,6 +1,6 @@
 #include "client/ui/hud/hud_plugin.hpp"
 
-#include "client/state.hpp"
+#include "client/app/state.hpp"
 #include "client/ui/hud/admin_state.hpp"
 #include "client/ui/hud/hud_state.hpp"
 

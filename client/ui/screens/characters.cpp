@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/ui/widgets.hpp"
+#include "client/ui/widgets/widgets.hpp"
 #include "engine/ui/node.hpp"
 #include "shared/messages.hpp"
 

@@ -7,9 +7,9 @@
 #include <limits>
 #include <string>
 
-#include "client/app_state.hpp"
-#include "client/net.hpp"
-#include "client/state.hpp"
+#include "client/app/app_state.hpp"
+#include "client/net/net.hpp"
+#include "client/app/state.hpp"
 #include "client/ui/hud/hud_state.hpp"
 #include "client/ui/screens/menu_actions.hpp"
 #include "engine/app/state.hpp"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "client/lower_case.hpp"
+#include "client/app/lower_case.hpp"
 #include "client/ui/screens/create.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/val.hpp"

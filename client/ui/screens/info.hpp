@@ -11,11 +11,11 @@
 #include <string_view>
 #include <variant>
 
-#include "client/app_state.hpp"
+#include "client/app/app_state.hpp"
 #include "client/ui/screens/info_stage.hpp"
 #include "client/ui/screens/menu_actions.hpp"
 #include "client/ui/screens/model_browser.hpp"
-#include "client/ui/widgets.hpp"
+#include "client/ui/widgets/widgets.hpp"
 #include "engine/app/state.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/ecs/deferred.hpp"

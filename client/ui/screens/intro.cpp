@@ -1,6 +1,6 @@
 #include "client/ui/screens/intro.hpp"
 
-#include "client/ui/widgets.hpp"
+#include "client/ui/widgets/widgets.hpp"
 
 namespace client {
 

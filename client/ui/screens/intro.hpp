@@ -1,8 +1,8 @@
 #pragma once
 // The title menu of the first state: on to the server choice, the game info, the settings, or out.
 
-#include "client/app_state.hpp"
-#include "client/state.hpp"
+#include "client/app/app_state.hpp"
+#include "client/app/state.hpp"
 #include "client/ui/screens/menu_actions.hpp"
 #include "engine/app/exit_request.hpp"
 #include "engine/app/state.hpp"

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "client/app_state.hpp"
-#include "client/net.hpp"
-#include "client/state.hpp"
+#include "client/app/app_state.hpp"
+#include "client/net/net.hpp"
+#include "client/app/state.hpp"
 #include "client/ui/screens/menu_actions.hpp"
-#include "client/ui/widgets.hpp"
+#include "client/ui/widgets/widgets.hpp"
 #include "engine/app/state.hpp"
 #include "engine/ecs/deferred.hpp"
 #include "engine/ecs/query.hpp"

@@ -2,12 +2,12 @@
 // The login screen: account name (optionally remembered in the options file), masked password, login or
 // account creation when the server allows it. It only sends requests; the dispatcher applies the answers.
 
-#include "client/app_state.hpp"
-#include "client/net.hpp"
-#include "client/options.hpp"
-#include "client/state.hpp"
+#include "client/app/app_state.hpp"
+#include "client/net/net.hpp"
+#include "client/app/options.hpp"
+#include "client/app/state.hpp"
 #include "client/ui/screens/menu_actions.hpp"
-#include "client/ui/widgets.hpp"
+#include "client/ui/widgets/widgets.hpp"
 #include "engine/app/state.hpp"
 #include "engine/ecs/deferred.hpp"
 #include "engine/ecs/query.hpp"

@@ -1,6 +1,6 @@
 #include "client/ui/screens/menu_actions.hpp"
 
-#include "client/ui/widgets.hpp"
+#include "client/ui/widgets/widgets.hpp"
 #include "engine/ui/stacking.hpp"
 
 namespace client {

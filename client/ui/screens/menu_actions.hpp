@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "client/state.hpp"
+#include "client/app/state.hpp"
 #include "engine/ecs/deferred.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/query.hpp"

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "client/net.hpp"
+#include "client/net/net.hpp"
 #include "client/ui/hud/hud_state.hpp"
-#include "client/ui/text_focus.hpp"
-#include "client/ui/widgets.hpp"
+#include "client/ui/widgets/text_focus.hpp"
+#include "client/ui/widgets/widgets.hpp"
 #include "engine/ecs/deferred.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/resource.hpp"

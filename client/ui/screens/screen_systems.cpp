@@ -1,9 +1,9 @@
 #include "client/ui/screens/screen_systems.hpp"
 
-#include "client/app_state.hpp"
-#include "client/dispatch.hpp"
-#include "client/net.hpp"
-#include "client/state.hpp"
+#include "client/app/app_state.hpp"
+#include "client/net/dispatch.hpp"
+#include "client/net/net.hpp"
+#include "client/app/state.hpp"
 #include "client/ui/hud/hud_state.hpp"
 #include "client/ui/screens/accounts.hpp"
 #include "client/ui/screens/characters.hpp"
@@ -17,8 +17,8 @@
 #include "client/ui/screens/model_browser.hpp"
 #include "client/ui/screens/password.hpp"
 #include "client/ui/screens/settings.hpp"
-#include "client/ui/text_focus.hpp"
-#include "client/ui/widgets.hpp"
+#include "client/ui/widgets/text_focus.hpp"
+#include "client/ui/widgets/widgets.hpp"
 #include "engine/app/state.hpp"
 
 namespace client {

@@ -1,6 +1,6 @@
 #include "client/ui/screens/screens_plugin.hpp"
 
-#include "client/state.hpp"
+#include "client/app/state.hpp"
 #include "client/ui/screens/screen_systems.hpp"
 
 namespace client {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "client/ui/widgets.hpp"
+#include "client/ui/widgets/widgets.hpp"
 #include "engine/ui/node.hpp"
 
 namespace client {

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "client/app_state.hpp"
-#include "client/options.hpp"
-#include "client/state.hpp"
+#include "client/app/app_state.hpp"
+#include "client/app/options.hpp"
+#include "client/app/state.hpp"
 #include "client/ui/screens/menu_actions.hpp"
-#include "client/ui/widgets.hpp"
+#include "client/ui/widgets/widgets.hpp"
 #include "engine/app/state.hpp"
 #include "engine/ecs/deferred.hpp"
 #include "engine/ecs/hierarchy.hpp"
