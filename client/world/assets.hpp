@@ -14,7 +14,7 @@
 #include "engine/anim/clip.hpp"
 #include "engine/assets/asset_server.hpp"
 #include "engine/assets/handle.hpp"
-#include "engine/assets/image.hpp"
+#include "engine/image/image.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/ecs/deferred.hpp"
 #include "engine/ecs/resource.hpp"

@@ -11,7 +11,7 @@
 #include "client/world/camera.hpp"
 #include "engine/app/system_param.hpp"
 #include "engine/assets/asset_server.hpp"
-#include "engine/assets/image.hpp"
+#include "engine/image/image.hpp"
 #include "engine/assets/store.hpp"
 
 namespace client {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "engine/app/app.hpp"
-#include "engine/assets/shader.hpp"
+#include "engine/shader/shader.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/render/custom_material.hpp"
 #include "engine/scene/material.hpp"

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/loader_kind.hpp"
 
 namespace engine {
 
@@ -12,11 +11,6 @@ namespace engine {
 struct Font {
   std::string path;
   std::vector<uint8_t> bytes;
-};
-
-template <>
-struct LoaderOf<Font> {
-  static constexpr LoaderKind kind = LoaderKind::Font;
 };
 
 }  // namespace engine

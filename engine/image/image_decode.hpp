@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "engine/assets/image.hpp"
+#include "engine/image/image.hpp"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <limits>
 #include <memory>
 
-#include "engine/assets/image_decode.hpp"
+#include "engine/image/image_decode.hpp"
 
 namespace engine {
 

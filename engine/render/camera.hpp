@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "engine/assets/handle.hpp"
-#include "engine/assets/image.hpp"
+#include "engine/image/image.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/window/window.hpp"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/assets/handle.hpp"
-#include "engine/assets/image.hpp"
-#include "engine/assets/shader.hpp"
+#include "engine/image/image.hpp"
+#include "engine/shader/shader.hpp"
 #include "engine/scene/material.hpp"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "engine/assets/handle.hpp"
-#include "engine/assets/image.hpp"
+#include "engine/image/image.hpp"
 #include "engine/ecs/world.hpp"
 
 namespace engine {

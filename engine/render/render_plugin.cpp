@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/assets/asset_plugin.hpp"
+#include "engine/image/image_assets.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/custom_material.hpp"
 #include "engine/render/debug_lines.hpp"
@@ -13,6 +14,9 @@
 #include "engine/render/render_frame.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/screenshot.hpp"
+#include "engine/scene/material.hpp"
+#include "engine/scene/mesh.hpp"
+#include "engine/shader/shader_assets.hpp"
 #include "engine/window/gl_surface.hpp"
 #include "engine/window/window.hpp"
 
@@ -61,6 +65,10 @@ std::optional<uint32_t> image_texture(World& world, Handle<Image> image) {
 }
 
 void RenderPlugin::build(App& app) {
+  add_image_assets(app);
+  add_shader_assets(app);
+  register_asset_type<Mesh>(app);
+  register_asset_type<StandardMaterial>(app);
   register_asset_type<CustomMaterial>(app);
   register_asset_type<ExtendedMaterial>(app);
   app.insert_resource_if_absent(ClearColor{})

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/loader_kind.hpp"
 
 namespace engine {
 
@@ -13,11 +12,6 @@ struct Shader {
   std::string path;
   std::string source;
   std::vector<std::string> imports;
-};
-
-template <>
-struct LoaderOf<Shader> {
-  static constexpr LoaderKind kind = LoaderKind::Shader;
 };
 
 }  // namespace engine

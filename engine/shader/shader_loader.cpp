@@ -1,4 +1,4 @@
-#include "engine/assets/shader_imports.hpp"
+#include "engine/shader/shader_imports.hpp"
 
 #include <set>
 #include <string_view>

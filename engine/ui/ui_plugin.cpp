@@ -2,6 +2,8 @@
 
 #include "engine/assets/asset_server.hpp"
 #include "engine/assets/store.hpp"
+#include "engine/font/font_assets.hpp"
+#include "engine/image/image_assets.hpp"
 #include "engine/input/input_systems.hpp"
 #include "engine/log/event.hpp"
 #include "engine/ui/draw_list.hpp"
@@ -15,6 +17,8 @@
 namespace engine {
 
 void UiPlugin::build(App& app) {
+  add_image_assets(app);
+  add_font_assets(app);
   World& world = app.world();
   std::filesystem::path root = "assets";
   if (asset_root) {

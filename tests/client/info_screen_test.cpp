@@ -17,7 +17,7 @@
 #include "client/ui/screens/model_browser.hpp"
 #include "client/ui/widgets.hpp"
 #include "engine/app/system.hpp"
-#include "engine/assets/image.hpp"
+#include "engine/image/image.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/node.hpp"

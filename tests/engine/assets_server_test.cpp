@@ -2,8 +2,8 @@
 
 #include <stb/stb_image_write.h>
 
-#include "engine/assets/font.hpp"
-#include "engine/assets/image.hpp"
+#include "engine/font/font.hpp"
+#include "engine/image/image.hpp"
 #include "engine/scene/gltf.hpp"
 #include "engine/scene/scene.hpp"
 #include "gltf_fixture.hpp"
@@ -105,9 +105,9 @@ TEST(AssetsServer, SamplerSettingsReachTheImageAndSplitHandles) {
   fixture::add_assets(app, dir.path());
   auto& server = *app.world().resource_mut<AssetServer>();
   const auto plain = server.load<Image>("textures/wood.png");
-  const auto tiled = server.load_image("textures/wood.png", ImageLoadSettings{repeat_sampler(), true});
-  const auto tiled_again = server.load_image("textures/wood.png", ImageLoadSettings{repeat_sampler(), true});
-  const auto linear = server.load_image("textures/wood.png", ImageLoadSettings{std::nullopt, false});
+  const auto tiled = server.load<Image>("textures/wood.png", ImageLoadSettings{repeat_sampler(), true});
+  const auto tiled_again = server.load<Image>("textures/wood.png", ImageLoadSettings{repeat_sampler(), true});
+  const auto linear = server.load<Image>("textures/wood.png", ImageLoadSettings{std::nullopt, false});
   EXPECT_EQ(server.load_state(plain), LoadState::Loading);
   fixture::settle(app);
 

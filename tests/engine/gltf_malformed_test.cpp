@@ -137,6 +137,21 @@ const Case cases[] = {
      },
      ""},
     {"unknown alpha mode", [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["materials"][0]["alphaMode"] = "GLOW"; }); }, "alpha"},
+    {"file over the size limit",
+     [](const auto& dir) {
+       dir.write("bad.glb", fixture::skinned_column(true).glb());
+       std::filesystem::resize_file(dir.path() / "bad.glb", fixture::beyond_any_size_limit);
+       return std::string("bad.glb");
+     },
+     "too large"},
+    {"external buffer over the size limit",
+     [](const auto& dir) {
+       dir.write("bad.gltf", fixture::skinned_column(true).gltf_external("huge.bin"));
+       dir.write("huge.bin", std::string());
+       std::filesystem::resize_file(dir.path() / "huge.bin", fixture::beyond_any_size_limit);
+       return std::string("bad.gltf");
+     },
+     "too large"},
 };
 
 TEST(GltfMalformed, EveryKindFailsWithOneWarningNamingTheFile) {

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "engine/assets/asset_server.hpp"
-#include "engine/assets/image.hpp"
-#include "engine/assets/shader.hpp"
+#include "engine/image/image.hpp"
+#include "engine/shader/shader.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/custom_material.hpp"
