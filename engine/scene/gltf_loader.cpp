@@ -14,6 +14,7 @@
 #include "engine/assets/loader.hpp"
 #include "engine/image/image_decode.hpp"
 #include "engine/scene/gltf.hpp"
+#include "engine/scene/gltf_check.hpp"
 #include "engine/scene/gltf_loader.hpp"
 #include "engine/scene/scene.hpp"
 
@@ -337,13 +338,13 @@ struct Converter {
 
   AssetId id(std::string_view label) const { return context.id_for_label(label); }
 
+  // Required extensions were checked on the JSON already, before any accessor was read.
   std::optional<Fault> check_extensions() {
-    static const std::set<std::string> supported = {"KHR_materials_unlit"};
-    for (const auto& name : model.extensionsRequired) {
-      if (!supported.contains(name)) return fault("requires the unsupported extension {}", name);
-    }
     for (const auto& name : model.extensionsUsed) {
-      if (!supported.contains(name)) skipped.insert("extension " + name);
+      if (std::find(supported_gltf_extensions.begin(), supported_gltf_extensions.end(), name) ==
+          supported_gltf_extensions.end()) {
+        skipped.insert("extension " + name);
+      }
     }
     if (!model.cameras.empty()) skipped.insert("cameras");
     return std::nullopt;
@@ -878,6 +879,10 @@ LoadOutput load_gltf_file(LoadContext& context) {
   const std::string_view json_text = json_part(bytes, binary);
   if (!json_depth_within(json_text, max_json_depth)) {
     out.error = "JSON nested too deeply";
+    return out;
+  }
+  if (auto fault = gltf_json_fault(json_text)) {
+    out.error = std::move(*fault);
     return out;
   }
   const bool read = binary ? reader.LoadBinaryFromMemory(&model, &error, &warnings, bytes.data(),

@@ -137,6 +137,23 @@ const Case cases[] = {
      },
      ""},
     {"unknown alpha mode", [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["materials"][0]["alphaMode"] = "GLOW"; }); }, "alpha"},
+    {"version 1.0", [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["asset"]["version"] = "1.0"; }); }, "version \"1.0\""},
+    {"no asset object", [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc.erase("asset"); }); }, "asset.version"},
+    {"primitives an object",
+     [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["meshes"][0]["primitives"] = b.doc["meshes"][0]["primitives"][0]; }); },
+     "meshes[0].primitives is not an array"},
+    {"texture index a string",
+     [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", "0"}}; }); },
+     "materials[0].pbrMetallicRoughness.baseColorTexture.index is not an integer"},
+    {"default scene missing", [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc.erase("scenes"); }); }, "default scene 0"},
+    {"draco compressed",
+     [](const auto& dir) {
+       return write_changed(dir, [](auto& b) {
+         b.doc["extensionsUsed"] = b.doc["extensionsRequired"] = {"KHR_draco_mesh_compression"};
+         for (auto& accessor : b.doc["accessors"]) accessor.erase("bufferView");
+       });
+     },
+     "KHR_draco_mesh_compression"},
     {"file over the size limit",
      [](const auto& dir) {
        dir.write("bad.glb", fixture::skinned_column(true).glb());
