@@ -11,7 +11,6 @@
 #include "engine/ui/layout.hpp"
 #include "engine/ui/pointer.hpp"
 #include "engine/ui/ui_font.hpp"
-#include "engine/ui/ui_gl.hpp"
 #include "engine/ui/ui_scale.hpp"
 
 namespace engine {
@@ -37,7 +36,6 @@ void UiPlugin::build(App& app) {
       .init_resource<AssetStore<Image>>()
       .add_systems(PreUpdate, system<ui_pointer_system>().after<&mouse_button_input_system>())
       .add_systems(PostUpdate, chain(system<ui_layout_system>(), system<ui_draw_list_system>()));
-  add_ui_gl_pass(app);
 }
 
 }  // namespace engine

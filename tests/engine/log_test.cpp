@@ -15,7 +15,7 @@
 #include "engine/log/format.hpp"
 #include "engine/log/layer.hpp"
 #include "engine/log/layer_stack.hpp"
-#include "engine/log/log_plugin.hpp"
+#include "engine/app/log_plugin.hpp"
 #include "engine/log/span.hpp"
 
 namespace {
