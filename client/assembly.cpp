@@ -19,8 +19,10 @@
 #include "client/ui/hud/hud_plugin.hpp"
 #include "client/ui/screens/screens_plugin.hpp"
 #include "client/ui/text_focus.hpp"
+#include "client/window_backend.hpp"
 #include "client/world/world_plugin.hpp"
 #include "engine/anim/animation_plugin.hpp"
+#include "engine/app/fatal.hpp"
 #include "engine/assets/asset_plugin.hpp"
 #include "engine/diag/diagnostics_plugin.hpp"
 #include "engine/input/input_plugin.hpp"
@@ -30,7 +32,6 @@
 #include "engine/transform/transform_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "engine/window/headless_window_plugin.hpp"
-#include "engine/window/sdl_window_plugin.hpp"
 
 namespace client {
 
@@ -47,7 +48,9 @@ void add_engine_plugins(engine::App& app, const AppConfig& config) {
 
   const engine::Window window = primary_window(config.options, config.build_tag);
   if (config.backend == WindowBackend::Sdl) {
-    app.add_plugin(engine::SdlWindowPlugin(window));
+    const DesktopWindowOpener open_desktop_window = desktop_window_opener();
+    if (!open_desktop_window) engine::fatal("this program was built without the desktop window");
+    open_desktop_window(app, window);
   } else {
     app.add_plugin(engine::HeadlessWindowPlugin(window));
   }

@@ -1,0 +1,11 @@
+#include "client/window_backend.hpp"
+
+namespace client {
+
+DesktopWindowOpener& desktop_window_opener() {
+  // A function's static, so that it exists before any other file's start-up code sets it.
+  static DesktopWindowOpener opener = nullptr;
+  return opener;
+}
+
+}  // namespace client
