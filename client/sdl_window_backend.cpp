@@ -7,7 +7,9 @@ namespace client {
 
 namespace {
 
-void open_sdl_window(engine::App& app, const engine::Window& window) { app.add_plugin(engine::SdlWindowPlugin(window)); }
+void open_sdl_window(engine::App& app, const engine::Window& window) {
+  app.add_plugin(engine::SdlWindowPlugin(window));
+}
 
 const bool registered = (desktop_window_opener() = &open_sdl_window, true);
 

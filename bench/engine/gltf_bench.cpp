@@ -63,7 +63,8 @@ BigModelFolder& folder() {
 }
 
 // One full load of `file`'s first scene per iteration, from the request to the scene in its store.
-void load_scene_repeatedly(benchmark::State& state, const std::filesystem::path& root, const std::string& file) {
+void load_scene_repeatedly(benchmark::State& state, const std::filesystem::path& root,
+                           const std::string& file) {
   for (auto _ : state) {
     state.PauseTiming();
     auto app = std::make_unique<App>();
@@ -74,7 +75,8 @@ void load_scene_repeatedly(benchmark::State& state, const std::filesystem::path&
     const auto scene = server.load<Scene>(file + "#Scene0");
     server.wait_for_workers();
     app->update();
-    if (!app->world().resource<AssetStore<Scene>>()->get(scene)) state.SkipWithError("the scene did not load");
+    if (!app->world().resource<AssetStore<Scene>>()->get(scene))
+      state.SkipWithError("the scene did not load");
     state.PauseTiming();
     app.reset();
     state.ResumeTiming();
@@ -83,12 +85,16 @@ void load_scene_repeatedly(benchmark::State& state, const std::filesystem::path&
   state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(root / file, error));
 }
 
-void BM_LoadTwoMegabyteGlb(benchmark::State& state) { load_scene_repeatedly(state, folder().dir.path(), "big.glb"); }
+void BM_LoadTwoMegabyteGlb(benchmark::State& state) {
+  load_scene_repeatedly(state, folder().dir.path(), "big.glb");
+}
 BENCHMARK(BM_LoadTwoMegabyteGlb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef TOVRANE_ASSET_DIR
 // The rigged player model of the generated asset folder, the model the game loads most.
-void BM_LoadPlayerGlb(benchmark::State& state) { load_scene_repeatedly(state, TOVRANE_ASSET_DIR, "models/player.glb"); }
+void BM_LoadPlayerGlb(benchmark::State& state) {
+  load_scene_repeatedly(state, TOVRANE_ASSET_DIR, "models/player.glb");
+}
 BENCHMARK(BM_LoadPlayerGlb)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 

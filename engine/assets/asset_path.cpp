@@ -43,8 +43,9 @@ std::optional<std::string> resolve_relative(std::string_view from_file, std::str
   return joined;
 }
 
-std::optional<std::vector<uint8_t>> read_asset_file(const std::filesystem::path& root, std::string_view relative,
-                                                    uint64_t max_bytes, std::string& error) {
+std::optional<std::vector<uint8_t>> read_asset_file(const std::filesystem::path& root,
+                                                    std::string_view relative, uint64_t max_bytes,
+                                                    std::string& error) {
   if (!parse_asset_path(relative)) {
     error = "path refused";
     return std::nullopt;

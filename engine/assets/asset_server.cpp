@@ -87,11 +87,14 @@ struct AssetServerShared {
     const std::size_t dot = file.rfind('.');
     std::string extension;
     if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
-      for (const char c : file.substr(dot + 1)) extension += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      for (const char c : file.substr(dot + 1))
+        extension += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     }
     for (const auto& loader : loaders) {
-      const bool gives = std::find(loader->asset_types.begin(), loader->asset_types.end(), type) != loader->asset_types.end();
-      if (gives && std::find(loader->extensions.begin(), loader->extensions.end(), extension) != loader->extensions.end()) {
+      const bool gives = std::find(loader->asset_types.begin(), loader->asset_types.end(), type) !=
+                         loader->asset_types.end();
+      if (gives && std::find(loader->extensions.begin(), loader->extensions.end(), extension) !=
+                       loader->extensions.end()) {
         return loader;
       }
     }
@@ -181,7 +184,8 @@ AssetId AssetServer::request(std::string_view path, const detail::AssetType& typ
   if (!parsed) return fail_late(fmt::format("asset path refused: \"{}\"", path));
   auto loader = s.loader_for_locked(parsed->file, type.id);
   if (!loader) return fail_late(fmt::format("no loader reads \"{}\" as {}", parsed->file, type.name));
-  if (!parsed->label.empty() && !loader->labelled) return fail_late(fmt::format("asset path refused: \"{}\"", path));
+  if (!parsed->label.empty() && !loader->labelled)
+    return fail_late(fmt::format("asset path refused: \"{}\"", path));
   request.label = parsed->label;
 
   const std::string key = fmt::format("{}|{}|{}", loader->name, parsed->file, settings_key);
@@ -262,7 +266,8 @@ void AssetServer::apply_finished(World& world) {
     finished = std::exchange(s.finished, {});
     late = std::exchange(s.late_failures, {});
   }
-  for (const auto& request : started) request.type.mark_loading(world, request.id);
+  for (const auto& request : started)
+    request.type.mark_loading(world, request.id);
 
   for (auto& [job, output] : finished) {
     for (const auto& warning : output.warnings) log::warnf(detail::log_target, "\"{}\": {}", job->file, warning);

@@ -87,7 +87,8 @@ class AssetServer {
   void apply_finished(World& world);
 
  private:
-  AssetId request(std::string_view path, const detail::AssetType& type, std::any settings, std::string settings_key);
+  AssetId request(std::string_view path, const detail::AssetType& type, std::any settings,
+                  std::string settings_key);
 
   std::unique_ptr<detail::AssetServerShared> shared_;
 };

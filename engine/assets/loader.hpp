@@ -96,8 +96,9 @@ struct AssetLoader {
 
 // Reads a whole file below the root in one read; `relative` must pass `parse_asset_path`. A file over
 // `max_bytes` is refused on its size before anything is read, as is anything but a regular file.
-std::optional<std::vector<uint8_t>> read_asset_file(const std::filesystem::path& root, std::string_view relative,
-                                                    uint64_t max_bytes, std::string& error);
+std::optional<std::vector<uint8_t>> read_asset_file(const std::filesystem::path& root,
+                                                    std::string_view relative, uint64_t max_bytes,
+                                                    std::string& error);
 
 // Joins a reference made inside an asset file (a glTF buffer, an image, an import) to the folder of that
 // file; none when the result would leave the root.

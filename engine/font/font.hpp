@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-
 namespace engine {
 
 // A font file's bytes, kept whole for the text rasteriser.

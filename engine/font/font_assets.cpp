@@ -18,7 +18,8 @@ LoadOutput load_font_file(LoadContext& context) {
 
 void add_font_assets(App& app) {
   register_asset_type<Font>(app);
-  register_asset_loader(app, {"font", {type_id<Font>}, {"ttf", "otf"}, max_font_file_bytes, false, &load_font_file});
+  register_asset_loader(
+      app, {"font", {type_id<Font>}, {"ttf", "otf"}, max_font_file_bytes, false, &load_font_file});
 }
 
 }  // namespace engine

@@ -19,9 +19,10 @@ ImageSampler repeat_sampler() {
 std::string settings_key(const ImageLoadSettings& settings) {
   std::string key = settings.srgb ? "srgb" : "linear";
   if (const auto& s = settings.sampler) {
-    key += fmt::format("|{},{},{},{},{},{},{},{},{}", static_cast<int>(s->address_u), static_cast<int>(s->address_v),
-                       static_cast<int>(s->address_w), static_cast<int>(s->mag_filter), static_cast<int>(s->min_filter),
-                       static_cast<int>(s->mipmap_filter), s->lod_min_clamp, s->lod_max_clamp, s->anisotropy_clamp);
+    key += fmt::format(
+        "|{},{},{},{},{},{},{},{},{}", static_cast<int>(s->address_u), static_cast<int>(s->address_v),
+        static_cast<int>(s->address_w), static_cast<int>(s->mag_filter), static_cast<int>(s->min_filter),
+        static_cast<int>(s->mipmap_filter), s->lod_min_clamp, s->lod_max_clamp, s->anisotropy_clamp);
   }
   return key;
 }

@@ -26,8 +26,12 @@ void add_image_assets(App& app) {
   register_asset_type<Image>(app);
   auto& images = *app.world().resource_mut<AssetStore<Image>>();
   if (!images.contains(default_image)) images.insert(default_image, solid_image(255, 255, 255, 255));
-  register_asset_loader(app, {"image", {type_id<Image>}, {"png", "jpg", "jpeg", "bmp", "tga"}, max_image_file_bytes,
-                              false, &load_image_file});
+  register_asset_loader(app, {"image",
+                              {type_id<Image>},
+                              {"png", "jpg", "jpeg", "bmp", "tga"},
+                              max_image_file_bytes,
+                              false,
+                              &load_image_file});
 }
 
 }  // namespace engine

@@ -11,8 +11,8 @@
 
 #include "engine/assets/handle.hpp"
 #include "engine/image/image.hpp"
-#include "engine/shader/shader.hpp"
 #include "engine/scene/material.hpp"
+#include "engine/shader/shader.hpp"
 
 namespace engine {
 

@@ -11,8 +11,8 @@
 #include "engine/assets/asset_server.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/render/custom_material.hpp"
-#include "engine/shader/shader_assets.hpp"
 #include "engine/scene/material.hpp"
+#include "engine/shader/shader_assets.hpp"
 
 namespace engine {
 

@@ -35,8 +35,9 @@ void render_system(World& world) {
   if (!drawn) {
     if (auto* headless = world.resource_mut<HeadlessFrame>()) {
       const auto* record = world.resource<Window>();
-      const glm::uvec2 size = record ? glm::uvec2(record->resolution.physical_width, record->resolution.physical_height)
-                                     : glm::uvec2(0, 0);
+      const glm::uvec2 size =
+          record ? glm::uvec2(record->resolution.physical_width, record->resolution.physical_height)
+                 : glm::uvec2(0, 0);
       extract_frame(world, size, headless->frame);
     }
   }

@@ -29,8 +29,8 @@ void add_gltf_assets(App& app) {
   register_asset_type<Skin>(app);
   register_asset_type<AnimationClip>(app);
   register_asset_loader(app, {"glTF",
-                              {type_id<Gltf>, type_id<Scene>, type_id<Mesh>, type_id<StandardMaterial>, type_id<Skin>,
-                               type_id<AnimationClip>, type_id<Image>},
+                              {type_id<Gltf>, type_id<Scene>, type_id<Mesh>, type_id<StandardMaterial>,
+                               type_id<Skin>, type_id<AnimationClip>, type_id<Image>},
                               {"gltf", "glb"},
                               max_gltf_file_bytes,
                               true,

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cstdint>
-#include <fmt/format.h>
 #include <span>
 
 namespace engine {
@@ -27,7 +27,7 @@ struct Member {
 struct Shape {
   Kind kind;
   std::span<const Member> members = {};  // of an object: the members that are read
-  const Shape* items = nullptr;          // of an array: every element; of an object: every member (a name map)
+  const Shape* items = nullptr;  // of an array: every element; of an object: every member (a name map)
 };
 
 constexpr Shape integer{Kind::Integer};
@@ -46,15 +46,17 @@ constexpr Shape asset{Kind::Object, asset_members};
 constexpr Member scene_members[] = {{"name", string}, {"nodes", integers}};
 constexpr Shape scene{Kind::Object, scene_members};
 
-constexpr Member node_members[] = {{"name", string},   {"children", integers},   {"mesh", integer},
-                                   {"skin", integer},  {"camera", integer},      {"matrix", numbers},
-                                   {"translation", numbers}, {"rotation", numbers}, {"scale", numbers},
+constexpr Member node_members[] = {{"name", string},         {"children", integers}, {"mesh", integer},
+                                   {"skin", integer},        {"camera", integer},    {"matrix", numbers},
+                                   {"translation", numbers}, {"rotation", numbers},  {"scale", numbers},
                                    {"weights", numbers}};
 constexpr Shape node{Kind::Object, node_members};
 
 constexpr Shape morph_targets{Kind::Array, {}, &named_integers};
-constexpr Member primitive_members[] = {{"attributes", named_integers}, {"indices", integer},
-                                        {"material", integer},          {"mode", integer},
+constexpr Member primitive_members[] = {{"attributes", named_integers},
+                                        {"indices", integer},
+                                        {"material", integer},
+                                        {"mode", integer},
                                         {"targets", morph_targets}};
 constexpr Shape primitive{Kind::Object, primitive_members};
 constexpr Shape primitive_list{Kind::Array, {}, &primitive};
@@ -89,9 +91,10 @@ constexpr Member sampler_members[] = {
     {"magFilter", integer}, {"minFilter", integer}, {"wrapS", integer}, {"wrapT", integer}};
 constexpr Shape sampler{Kind::Object, sampler_members};
 
-constexpr Member accessor_members[] = {{"bufferView", integer}, {"byteOffset", integer}, {"componentType", integer},
-                                       {"normalized", boolean}, {"count", integer},      {"type", string},
-                                       {"sparse", any_object},  {"min", numbers},        {"max", numbers}};
+constexpr Member accessor_members[] = {
+    {"bufferView", integer}, {"byteOffset", integer}, {"componentType", integer},
+    {"normalized", boolean}, {"count", integer},      {"type", string},
+    {"sparse", any_object},  {"min", numbers},        {"max", numbers}};
 constexpr Shape accessor{Kind::Object, accessor_members};
 constexpr Member buffer_view_members[] = {{"buffer", integer},
                                           {"byteOffset", integer},
@@ -102,14 +105,16 @@ constexpr Shape buffer_view{Kind::Object, buffer_view_members};
 constexpr Member buffer_members[] = {{"uri", string}, {"byteLength", integer}};
 constexpr Shape buffer{Kind::Object, buffer_members};
 
-constexpr Member skin_members[] = {{"joints", integers}, {"inverseBindMatrices", integer}, {"skeleton", integer}};
+constexpr Member skin_members[] = {
+    {"joints", integers}, {"inverseBindMatrices", integer}, {"skeleton", integer}};
 constexpr Shape skin{Kind::Object, skin_members};
 
 constexpr Member target_members[] = {{"node", integer}, {"path", string}};
 constexpr Shape target{Kind::Object, target_members};
 constexpr Member channel_members[] = {{"sampler", integer}, {"target", target}};
 constexpr Shape channel{Kind::Object, channel_members};
-constexpr Member animation_sampler_members[] = {{"input", integer}, {"output", integer}, {"interpolation", string}};
+constexpr Member animation_sampler_members[] = {
+    {"input", integer}, {"output", integer}, {"interpolation", string}};
 constexpr Shape animation_sampler{Kind::Object, animation_sampler_members};
 constexpr Shape channel_list{Kind::Array, {}, &channel};
 constexpr Shape animation_sampler_list{Kind::Array, {}, &animation_sampler};
@@ -131,13 +136,23 @@ constexpr Shape skin_list{Kind::Array, {}, &skin};
 constexpr Shape animation_list{Kind::Array, {}, &animation};
 constexpr Shape camera_list{Kind::Array, {}, &any_object};
 
-constexpr Member document_members[] = {
-    {"asset", asset},           {"scene", integer},           {"scenes", scene_list},
-    {"nodes", node_list},       {"meshes", mesh_list},        {"materials", material_list},
-    {"textures", texture_list}, {"images", image_list},       {"samplers", sampler_list},
-    {"accessors", accessor_list}, {"bufferViews", buffer_view_list}, {"buffers", buffer_list},
-    {"skins", skin_list},       {"animations", animation_list}, {"cameras", camera_list},
-    {"extensionsUsed", strings}, {"extensionsRequired", strings}};
+constexpr Member document_members[] = {{"asset", asset},
+                                       {"scene", integer},
+                                       {"scenes", scene_list},
+                                       {"nodes", node_list},
+                                       {"meshes", mesh_list},
+                                       {"materials", material_list},
+                                       {"textures", texture_list},
+                                       {"images", image_list},
+                                       {"samplers", sampler_list},
+                                       {"accessors", accessor_list},
+                                       {"bufferViews", buffer_view_list},
+                                       {"buffers", buffer_list},
+                                       {"skins", skin_list},
+                                       {"animations", animation_list},
+                                       {"cameras", camera_list},
+                                       {"extensionsUsed", strings},
+                                       {"extensionsRequired", strings}};
 constexpr Shape document{Kind::Object, document_members};
 
 bool is_kind(const json& value, Kind kind) {
@@ -178,7 +193,9 @@ std::string_view kind_text(Kind kind) {
 
 std::optional<std::string> shape_fault(const json& value, const Shape& shape, const std::string& path) {
   if (!is_kind(value, shape.kind)) return fmt::format("{} is not {}", path, kind_text(shape.kind));
-  const auto member_path = [&](std::string_view name) { return path.empty() ? std::string(name) : path + "." + std::string(name); };
+  const auto member_path = [&](std::string_view name) {
+    return path.empty() ? std::string(name) : path + "." + std::string(name);
+  };
   if (shape.kind == Kind::Array && shape.items) {
     for (std::size_t i = 0; i < value.size(); ++i) {
       if (auto fault = shape_fault(value[i], *shape.items, fmt::format("{}[{}]", path, i))) return fault;
@@ -206,7 +223,8 @@ std::optional<std::string> version_fault(const json& root) {
     return std::string("has no asset.version; only glTF version 2.x is read");
   }
   const json& version = (*asset_member)["version"];
-  if (!version.is_string()) return std::string("asset.version is not a string; only glTF version 2.x is read");
+  if (!version.is_string())
+    return std::string("asset.version is not a string; only glTF version 2.x is read");
   const auto& text = version.get_ref<const std::string&>();
   const bool two = text.size() > 2 && text.starts_with("2.") &&
                    std::all_of(text.begin() + 2, text.end(), [](char c) { return c >= '0' && c <= '9'; });

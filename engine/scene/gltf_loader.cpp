@@ -868,7 +868,8 @@ LoadOutput load_gltf_file(LoadContext& context) {
 
   ImageBytes images;
   tg::TinyGLTF reader;
-  reader.SetFsCallbacks(tg::FsCallbacks{&confined_exists, &keep_path, &confined_read, &refuse_write, &context});
+  reader.SetFsCallbacks(
+      tg::FsCallbacks{&confined_exists, &keep_path, &confined_read, &refuse_write, &context});
   reader.SetImageLoader(&keep_image_bytes, &images);
 
   const std::size_t slash = context.file.rfind('/');

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-
 namespace engine {
 
 // GLSL source with every `#import "path"` replaced by that file's text (each file once, the first time

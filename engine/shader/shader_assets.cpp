@@ -28,8 +28,12 @@ LoadOutput load_shader_file(LoadContext& context) {
 
 void add_shader_assets(App& app) {
   register_asset_type<Shader>(app);
-  register_asset_loader(app, {"shader", {type_id<Shader>}, {"glsl", "vert", "frag", "wesl"}, max_shader_file_bytes,
-                              false, &load_shader_file});
+  register_asset_loader(app, {"shader",
+                              {type_id<Shader>},
+                              {"glsl", "vert", "frag", "wesl"},
+                              max_shader_file_bytes,
+                              false,
+                              &load_shader_file});
 }
 
 }  // namespace engine
