@@ -191,25 +191,40 @@ std::string_view kind_text(Kind kind) {
   return "";
 }
 
-std::optional<std::string> shape_fault(const json& value, const Shape& shape, const std::string& path) {
-  if (!is_kind(value, shape.kind)) return fmt::format("{} is not {}", path, kind_text(shape.kind));
-  const auto member_path = [&](std::string_view name) {
-    return path.empty() ? std::string(name) : path + "." + std::string(name);
-  };
+// Where a value stands in the document, as a chain of steps on the stack; written out only for a fault,
+// since most files have none and the path of every element would cost more than the check itself.
+struct PathStep {
+  const PathStep* parent = nullptr;
+  std::string_view name;  // a member's name, or empty for an array element
+  std::size_t index = 0;
+};
+
+std::string path_text(const PathStep* step) {
+  if (!step) return {};
+  std::string text = path_text(step->parent);
+  if (step->name.empty()) return text + fmt::format("[{}]", step->index);
+  return text.empty() ? std::string(step->name) : text + "." + std::string(step->name);
+}
+
+std::optional<std::string> shape_fault(const json& value, const Shape& shape, const PathStep* path) {
+  if (!is_kind(value, shape.kind)) return fmt::format("{} is not {}", path_text(path), kind_text(shape.kind));
   if (shape.kind == Kind::Array && shape.items) {
     for (std::size_t i = 0; i < value.size(); ++i) {
-      if (auto fault = shape_fault(value[i], *shape.items, fmt::format("{}[{}]", path, i))) return fault;
+      const PathStep step{path, {}, i};
+      if (auto fault = shape_fault(value[i], *shape.items, &step)) return fault;
     }
   }
   if (shape.kind == Kind::Object) {
     for (const Member& member : shape.members) {
       const auto found = value.find(member.name);
       if (found == value.end()) continue;
-      if (auto fault = shape_fault(*found, member.shape, member_path(member.name))) return fault;
+      const PathStep step{path, member.name};
+      if (auto fault = shape_fault(*found, member.shape, &step)) return fault;
     }
     if (shape.items) {
       for (const auto& [name, item] : value.items()) {
-        if (auto fault = shape_fault(item, *shape.items, member_path(name))) return fault;
+        const PathStep step{path, name};
+        if (auto fault = shape_fault(item, *shape.items, &step)) return fault;
       }
     }
   }
@@ -261,7 +276,7 @@ std::optional<std::string> gltf_json_fault(std::string_view json_text) {
   if (root.is_discarded()) return std::nullopt;
   if (!root.is_object()) return std::string("the document is not a JSON object");
   if (auto fault = version_fault(root)) return fault;
-  if (auto fault = shape_fault(root, document, "")) return fault;
+  if (auto fault = shape_fault(root, document, nullptr)) return fault;
   if (auto fault = required_extension_fault(root)) return fault;
   return default_scene_fault(root);
 }
