@@ -6,13 +6,14 @@
 #include "engine/assets/asset_plugin.hpp"
 #include "engine/diag/diagnostics_plugin.hpp"
 #include "engine/input/input_plugin.hpp"
-#include "engine/log/log_plugin.hpp"
+#include "engine/app/fatal.hpp"
+#include "engine/app/log_plugin.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/scene/scene_plugin.hpp"
 #include "engine/transform/transform_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
+#include "engine/window/desktop_window.hpp"
 #include "engine/window/headless_window_plugin.hpp"
-#include "engine/window/sdl_window_plugin.hpp"
 
 namespace engine {
 
@@ -21,7 +22,9 @@ void add_engine_plugins(App& app, EngineSetup setup) {
   log.custom_layer = std::move(setup.log_layer);
   app.add_plugin(std::move(log));
   if (setup.backend == WindowBackend::Sdl) {
-    app.add_plugin(SdlWindowPlugin(std::move(setup.window)));
+    const DesktopWindowOpener open_desktop_window = desktop_window_opener();
+    if (!open_desktop_window) fatal("this program was built without the desktop window");
+    open_desktop_window(app, setup.window);
   } else {
     app.add_plugin(HeadlessWindowPlugin(std::move(setup.window)));
   }

@@ -54,12 +54,7 @@ std::vector<uint8_t> big_model() {
 
 struct BigModelFolder {
   fixture::TempAssetDir dir;
-  std::size_t bytes = 0;
-  BigModelFolder() {
-    const auto model = big_model();
-    bytes = model.size();
-    dir.write("big.glb", model);
-  }
+  BigModelFolder() { dir.write("big.glb", big_model()); }
 };
 
 BigModelFolder& folder() {
@@ -67,25 +62,41 @@ BigModelFolder& folder() {
   return instance;
 }
 
-void BM_LoadTwoMegabyteGlb(benchmark::State& state) {
+// One full load of `file`'s first scene per iteration, from the request to the scene in its store.
+void load_scene_repeatedly(benchmark::State& state, const std::filesystem::path& root,
+                           const std::string& file) {
   for (auto _ : state) {
     state.PauseTiming();
     auto app = std::make_unique<App>();
-    fixture::add_assets(*app, folder().dir.path());
+    fixture::add_assets(*app, root);
     app->update();
     state.ResumeTiming();
     auto& server = *app->world().resource_mut<AssetServer>();
-    const auto scene = server.load<Scene>("big.glb#Scene0");
+    const auto scene = server.load<Scene>(file + "#Scene0");
     server.wait_for_workers();
     app->update();
-    benchmark::DoNotOptimize(app->world().resource<AssetStore<Scene>>()->get(scene));
+    if (!app->world().resource<AssetStore<Scene>>()->get(scene))
+      state.SkipWithError("the scene did not load");
     state.PauseTiming();
     app.reset();
     state.ResumeTiming();
   }
-  state.counters["file_bytes"] = static_cast<double>(folder().bytes);
+  std::error_code error;
+  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(root / file, error));
+}
+
+void BM_LoadTwoMegabyteGlb(benchmark::State& state) {
+  load_scene_repeatedly(state, folder().dir.path(), "big.glb");
 }
 BENCHMARK(BM_LoadTwoMegabyteGlb)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef TOVRANE_ASSET_DIR
+// The rigged player model of the generated asset folder, the model the game loads most.
+void BM_LoadPlayerGlb(benchmark::State& state) {
+  load_scene_repeatedly(state, TOVRANE_ASSET_DIR, "models/player.glb");
+}
+BENCHMARK(BM_LoadPlayerGlb)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 void BM_InstanceSceneHundredTimes(benchmark::State& state) {
   App app;

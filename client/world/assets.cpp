@@ -46,7 +46,8 @@ Handle<engine::AnimationClip> load_clip(engine::AssetServer& server, std::string
 }
 Handle<engine::Image> load_texture(engine::AssetServer& server, std::string_view name, bool repeat) {
   if (!repeat) return server.load<engine::Image>(texture_file(name));
-  return server.load_image(texture_file(name), engine::ImageLoadSettings{engine::repeat_sampler(), true});
+  return server.load<engine::Image>(texture_file(name),
+                                    engine::ImageLoadSettings{engine::repeat_sampler(), true});
 }
 
 // The renderer's default material with the catalogue's one common change.

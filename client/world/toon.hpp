@@ -7,10 +7,10 @@
 #include <unordered_map>
 
 #include "engine/app/app.hpp"
-#include "engine/assets/shader.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/render/custom_material.hpp"
 #include "engine/scene/material.hpp"
+#include "engine/shader/shader.hpp"
 
 namespace client {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/anim/player.hpp"
+#include "engine/assets/asset_plugin.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/time/time.hpp"
 #include "engine/transform/propagate.hpp"
@@ -140,6 +141,8 @@ void animate_targets(World& world) {
 }
 
 void AnimationPlugin::build(App& app) {
+  register_asset_type<AnimationClip>(app);
+  register_asset_type<AnimationGraph>(app);
   app.add_systems(PostUpdate, chain(system<advance_animations>(), system<animate_targets>())
                                   .in_set<AnimationEvaluation>()
                                   .before<TransformPropagation>());

@@ -10,7 +10,6 @@
 #include <glm/vec4.hpp>
 
 #include "engine/anim/target_id.hpp"
-#include "engine/assets/loader_kind.hpp"
 #include "engine/transform/transform.hpp"
 
 namespace engine {
@@ -48,10 +47,5 @@ struct AnimationClip {
 glm::vec4 sample_curve(const AnimationCurve& curve, float time);
 // Applies every curve of `target` at `time` to `transform`.
 void apply_target(const AnimationTarget& target, float time, Transform& transform);
-
-template <>
-struct LoaderOf<AnimationClip> {
-  static constexpr LoaderKind kind = LoaderKind::Gltf;
-};
 
 }  // namespace engine

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 #include "engine/app/app.hpp"
 #include "engine/assets/asset_server.hpp"
+#include "engine/assets/loader.hpp"
 #include "engine/assets/store.hpp"
 
 namespace engine {
@@ -17,7 +19,7 @@ void send_asset_events(World& world) {
   for (const auto& event : store->take_events()) messages->emit(event);
 }
 
-// Makes `AssetStore<T>` and its events exist; the built-in asset types are registered by `AssetPlugin`.
+// Makes `AssetStore<T>` and its events exist; each plugin registers the asset types it owns.
 template <class T>
 void register_asset_type(App& app) {
   if (app.world().has_resource<AssetStore<T>>() && app.world().has_resource<Messages<AssetEvent<T>>>()) return;
@@ -26,9 +28,17 @@ void register_asset_type(App& app) {
   app.add_systems(First, system<&send_asset_events<T>>().template after<&apply_loaded_assets>());
 }
 
-// The asset server rooted at `root`, the stores of the built-in types (images with the reserved default
-// image, meshes, standard materials, glTF documents, scenes, skins, clips, graphs, shaders, fonts) and
-// the hand-back system.
+// Every loader registered so far (a resource), handed to the asset server whenever it is made.
+struct AssetLoaders {
+  std::vector<AssetLoader> loaders;
+};
+
+// Lets the app's asset server read files with `loader`, whether the `AssetPlugin` was added before or comes
+// after; a second loader of the same name is ignored.
+void register_asset_loader(App& app, AssetLoader loader);
+
+// The asset server rooted at `root` and the hand-back system; the asset types and their loaders come from
+// the plugins that own them.
 struct AssetPlugin final : Plugin {
   std::filesystem::path root = "assets";
   unsigned worker_count = 3;

@@ -10,11 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/assets/font.hpp"
-#include "engine/assets/image_decode.hpp"
 #include "engine/assets/loader.hpp"
-#include "engine/assets/shader.hpp"
-#include "engine/assets/shader_imports.hpp"
 #include "engine/log/event.hpp"
 
 namespace engine {
@@ -26,17 +22,15 @@ constexpr std::string_view log_target = "engine::assets";
 // One handle somebody asked for, with the typed store functions of the type they asked for.
 struct Request {
   AssetId id = no_asset_id;
-  uint32_t type = 0;
-  StoreMarker mark_loading = nullptr;
-  StoreMarker mark_failed = nullptr;
+  AssetType type;
   std::string label;
 };
 
-// One file read by one loader (with one set of image settings).
+// One file read by one loader (with one set of settings).
 struct FileJob {
-  LoaderKind kind = LoaderKind::Image;
+  std::shared_ptr<const AssetLoader> loader;
   std::string file;
-  ImageLoadSettings settings;
+  std::any settings;
   std::vector<Request> requests;
   bool applied = false;
   std::optional<std::string> error;  // after applying: why it failed
@@ -59,9 +53,10 @@ struct AssetServerShared {
   mutable std::mutex mutex;
   mutable std::condition_variable work_ready;
   mutable std::condition_variable work_done;
+  std::vector<std::shared_ptr<const AssetLoader>> loaders;
   std::deque<std::shared_ptr<FileJob>> queue;
   std::unordered_map<std::string, std::shared_ptr<FileJob>> jobs;
-  std::unordered_map<std::string, AssetId> label_ids;  // "file#label" of glTF files
+  std::unordered_map<std::string, AssetId> label_ids;  // "file#label" of files with labelled sub-assets
   std::unordered_map<AssetId, LoadState> states;
   std::unordered_map<AssetId, uint32_t> produced_types;
   std::vector<Request> started;
@@ -86,6 +81,26 @@ struct AssetServerShared {
     return it->second;
   }
 
+  // The loader of files with this extension that gives the asked-for type.
+  std::shared_ptr<const AssetLoader> loader_for_locked(std::string_view file, uint32_t type) const {
+    const std::size_t slash = file.rfind('/');
+    const std::size_t dot = file.rfind('.');
+    std::string extension;
+    if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
+      for (const char c : file.substr(dot + 1))
+        extension += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    for (const auto& loader : loaders) {
+      const bool gives = std::find(loader->asset_types.begin(), loader->asset_types.end(), type) !=
+                         loader->asset_types.end();
+      if (gives && std::find(loader->extensions.begin(), loader->extensions.end(), extension) !=
+                       loader->extensions.end()) {
+        return loader;
+      }
+    }
+    return nullptr;
+  }
+
   void work() {
     std::unique_lock lock(mutex);
     for (;;) {
@@ -104,75 +119,31 @@ struct AssetServerShared {
   }
 
   LoadOutput run_loader(const FileJob& job) {
-    if (job.kind == LoaderKind::Gltf) {
-      LoadContext context{root, job.file, [this, file = job.file](std::string_view label) {
-                            const std::lock_guard lock(mutex);
-                            return label_id_locked(file, label);
-                          }};
-      return load_gltf_file(context);
+    const AssetLoader& loader = *job.loader;
+    LoadContext context{root, job.file, {}, loader.max_file_bytes, job.settings, {}};
+    if (loader.labelled) {
+      context.id_for_label = [this, file = job.file](std::string_view label) {
+        const std::lock_guard lock(mutex);
+        return label_id_locked(file, label);
+      };
+    } else {
+      context.id_for_label = [id = job.requests.front().id](std::string_view label) {
+        return label.empty() ? id : no_asset_id;
+      };
     }
     std::string error;
-    switch (job.kind) {
-      case LoaderKind::Image: {
-        auto bytes = read_asset_file(root, job.file, error);
-        return single_asset(job, bytes ? decode_image(*bytes, job.settings, error) : std::nullopt, error);
-      }
-      case LoaderKind::Shader: {
-        const auto read_text = [this](const std::string& path) -> std::optional<std::string> {
-          std::string ignored;
-          auto bytes = read_asset_file(root, path, ignored);
-          if (!bytes) return std::nullopt;
-          return std::string(bytes->begin(), bytes->end());
-        };
-        auto source = read_text(job.file);
-        if (!source) error = "file not found";
-        return single_asset(job, source ? resolve_shader_imports(job.file, *source, read_text, error) : std::nullopt,
-                            error);
-      }
-      case LoaderKind::Font: {
-        auto bytes = read_asset_file(root, job.file, error);
-        return single_asset(job, bytes ? std::optional<Font>(Font{job.file, std::move(*bytes)}) : std::nullopt, error);
-      }
-      case LoaderKind::Gltf:
-        break;
+    auto bytes = read_asset_file(root, job.file, loader.max_file_bytes, error);
+    if (!bytes) {
+      LoadOutput out;
+      out.error = std::move(error);
+      return out;
     }
-    LoadOutput out;
-    out.error = "no loader";
-    return out;
-  }
-
-  // Loaders of one asset per file: the asset under the job's handle, or the reason it failed.
-  template <class T>
-  static LoadOutput single_asset(const FileJob& job, std::optional<T> asset, const std::string& error) {
-    LoadOutput out;
-    if (asset) {
-      out.assets.push_back(loaded_asset(job.requests.front().id, std::move(*asset)));
-    } else {
-      out.error = error;
-    }
-    return out;
+    context.bytes = std::move(*bytes);
+    return loader.load(context);
   }
 };
 
 }  // namespace detail
-
-namespace {
-
-std::string job_key(LoaderKind kind, const std::string& file, const ImageLoadSettings* settings) {
-  std::string key = fmt::format("{}|{}", static_cast<int>(kind), file);
-  if (settings) {
-    key += fmt::format("|{}", settings->srgb ? 1 : 0);
-    if (const auto& s = settings->sampler) {
-      key += fmt::format("|{},{},{},{},{},{},{},{},{}", static_cast<int>(s->address_u), static_cast<int>(s->address_v),
-                         static_cast<int>(s->address_w), static_cast<int>(s->mag_filter),
-                         static_cast<int>(s->min_filter), static_cast<int>(s->mipmap_filter), s->lod_min_clamp,
-                         s->lod_max_clamp, s->anisotropy_clamp);
-    }
-  }
-  return key;
-}
-
-}  // namespace
 
 AssetServer::AssetServer(std::filesystem::path root, unsigned worker_count)
     : shared_(std::make_unique<detail::AssetServerShared>()) {
@@ -189,29 +160,37 @@ AssetServer::~AssetServer() = default;
 
 const std::filesystem::path& AssetServer::root() const { return shared_->root; }
 
-Handle<Image> AssetServer::load_image(std::string_view path, const ImageLoadSettings& settings) {
-  return Handle<Image>{request(LoaderKind::Image, path, &settings, type_id<Image>, &detail::mark_loading_in<Image>,
-                               &detail::mark_failed_in<Image>)};
+void AssetServer::add_loader(AssetLoader loader) {
+  const std::lock_guard lock(shared_->mutex);
+  for (const auto& known : shared_->loaders) {
+    if (known->name == loader.name) return;
+  }
+  shared_->loaders.push_back(std::make_shared<const AssetLoader>(std::move(loader)));
 }
 
-AssetId AssetServer::request(LoaderKind kind, std::string_view path, const ImageLoadSettings* settings, uint32_t type,
-                             detail::StoreMarker mark_loading, detail::StoreMarker mark_failed) {
+AssetId AssetServer::request(std::string_view path, const detail::AssetType& type, std::any settings,
+                             std::string settings_key) {
   auto& s = *shared_;
   const std::lock_guard lock(s.mutex);
-  detail::Request request{no_asset_id, type, mark_loading, mark_failed, {}};
-
-  const auto parsed = parse_asset_path(path);
-  if (!parsed || (!parsed->label.empty() && kind != LoaderKind::Gltf)) {
+  detail::Request request{no_asset_id, type, {}};
+  const auto fail_late = [&](std::string message) {
     request.id = next_asset_id();
     s.states[request.id] = LoadState::Failed;
-    s.late_failures.push_back({request, fmt::format("asset path refused: \"{}\"", path)});
+    s.late_failures.push_back({request, std::move(message)});
     return request.id;
-  }
+  };
+
+  const auto parsed = parse_asset_path(path);
+  if (!parsed) return fail_late(fmt::format("asset path refused: \"{}\"", path));
+  auto loader = s.loader_for_locked(parsed->file, type.id);
+  if (!loader) return fail_late(fmt::format("no loader reads \"{}\" as {}", parsed->file, type.name));
+  if (!parsed->label.empty() && !loader->labelled)
+    return fail_late(fmt::format("asset path refused: \"{}\"", path));
   request.label = parsed->label;
 
-  const std::string key = job_key(kind, parsed->file, kind == LoaderKind::Image ? settings : nullptr);
+  const std::string key = fmt::format("{}|{}|{}", loader->name, parsed->file, settings_key);
   auto& job = s.jobs[key];
-  if (kind == LoaderKind::Gltf) {
+  if (loader->labelled) {
     request.id = s.label_id_locked(parsed->file, parsed->label);
   } else if (job) {
     request.id = job->requests.front().id;
@@ -221,9 +200,9 @@ AssetId AssetServer::request(LoaderKind kind, std::string_view path, const Image
 
   if (!job) {
     job = std::make_shared<detail::FileJob>();
-    job->kind = kind;
+    job->loader = std::move(loader);
     job->file = parsed->file;
-    if (settings) job->settings = *settings;
+    job->settings = std::move(settings);
     job->requests.push_back(request);
     s.states[request.id] = LoadState::Loading;
     s.started.push_back(request);
@@ -234,8 +213,9 @@ AssetId AssetServer::request(LoaderKind kind, std::string_view path, const Image
 
   if (!job->applied) {
     // Still loading: the hand-back settles this request together with the others.
-    const bool known = std::any_of(job->requests.begin(), job->requests.end(),
-                                   [&](const detail::Request& r) { return r.id == request.id && r.type == type; });
+    const bool known = std::any_of(job->requests.begin(), job->requests.end(), [&](const detail::Request& r) {
+      return r.id == request.id && r.type.id == type.id;
+    });
     if (!known) {
       job->requests.push_back(request);
       s.states.try_emplace(request.id, LoadState::Loading);
@@ -252,7 +232,7 @@ AssetId AssetServer::request(LoaderKind kind, std::string_view path, const Image
     if (state == s.states.end() || state->second != LoadState::Failed) s.late_failures.push_back({request, {}});
   } else if (produced == s.produced_types.end()) {
     s.late_failures.push_back({request, fmt::format("\"{}\" has no sub-asset \"{}\"", parsed->file, parsed->label)});
-  } else if (produced->second != type) {
+  } else if (produced->second != type.id) {
     s.late_failures.push_back({request, fmt::format("\"{}\" is not of the asked-for type", path)});
   }
   return request.id;
@@ -286,7 +266,8 @@ void AssetServer::apply_finished(World& world) {
     finished = std::exchange(s.finished, {});
     late = std::exchange(s.late_failures, {});
   }
-  for (const auto& request : started) request.mark_loading(world, request.id);
+  for (const auto& request : started)
+    request.type.mark_loading(world, request.id);
 
   for (auto& [job, output] : finished) {
     for (const auto& warning : output.warnings) log::warnf(detail::log_target, "\"{}\": {}", job->file, warning);
@@ -312,13 +293,13 @@ void AssetServer::apply_finished(World& world) {
     for (const auto& request : requests) {
       const auto found = produced.find(request.id);
       if (output.error) {
-        request.mark_failed(world, request.id);
+        request.type.mark_failed(world, request.id);
       } else if (found == produced.end()) {
         log::warnf(detail::log_target, "\"{}\" has no sub-asset \"{}\"", job->file, request.label);
-        request.mark_failed(world, request.id);
-      } else if (found->second != request.type) {
+        request.type.mark_failed(world, request.id);
+      } else if (found->second != request.type.id) {
         log::warnf(detail::log_target, "\"{}#{}\" is not of the asked-for type", job->file, request.label);
-        request.mark_failed(world, request.id);
+        request.type.mark_failed(world, request.id);
       } else {
         continue;
       }
@@ -329,7 +310,7 @@ void AssetServer::apply_finished(World& world) {
 
   for (const auto& failure : late) {
     if (!failure.message.empty()) log::warn(detail::log_target, failure.message);
-    failure.request.mark_failed(world, failure.request.id);
+    failure.request.type.mark_failed(world, failure.request.id);
     const std::lock_guard lock(s.mutex);
     // A produced asset of another type keeps its own state; only this handle's view of it failed.
     if (!s.produced_types.contains(failure.request.id)) s.states[failure.request.id] = LoadState::Failed;

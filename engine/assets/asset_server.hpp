@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -7,9 +8,8 @@
 #include <string_view>
 
 #include "engine/assets/handle.hpp"
-#include "engine/assets/image.hpp"
 #include "engine/assets/load_state.hpp"
-#include "engine/assets/loader_kind.hpp"
+#include "engine/assets/loader.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/ecs/type_id.hpp"
 #include "engine/ecs/world.hpp"
@@ -18,7 +18,14 @@ namespace engine {
 
 namespace detail {
 struct AssetServerShared;
-using StoreMarker = void (*)(World&, AssetId);
+
+// What the server needs of an asked-for type, without knowing the type.
+struct AssetType {
+  uint32_t id = 0;
+  std::string_view name;
+  void (*mark_loading)(World&, AssetId) = nullptr;
+  void (*mark_failed)(World&, AssetId) = nullptr;
+};
 
 template <class T>
 void mark_loading_in(World& world, AssetId id) {
@@ -28,14 +35,20 @@ template <class T>
 void mark_failed_in(World& world, AssetId id) {
   world.init_resource<AssetStore<T>>().mark_failed(Handle<T>{id});
 }
+template <class T>
+AssetType asset_type() {
+  return {type_id<T>, type_name<T>(), &mark_loading_in<T>, &mark_failed_in<T>};
+}
 }  // namespace detail
 
 // Loads files below one root folder on a few worker threads (a resource). `load` returns at once; the
 // asset appears in its `AssetStore<T>` when `apply_loaded_assets` hands the results back on the main
 // thread (first schedule). Asking for the same path (and settings) again gives the same handle and
 // reads nothing again. Paths use forward slashes, relative to the root; `path#label` names a sub-asset
-// of a glTF file ("Scene0", "Mesh0/Primitive0", "Material0", "Skin0", "Animation3", "Texture0").
+// of a file whose loader gives labelled sub-assets (a glTF file's "Scene0", "Mesh0/Primitive0", ...).
 // An absolute path or one with a ".." step is refused: the handle fails with a log line.
+// Which loader reads a file follows from the asked-for type and the file's extension; the plugins that own
+// the asset types register their loaders (`register_asset_loader`).
 class AssetServer {
  public:
   explicit AssetServer(std::filesystem::path root, unsigned worker_count = 3);
@@ -45,11 +58,18 @@ class AssetServer {
 
   template <class T>
   Handle<T> load(std::string_view path) {
-    return Handle<T>{request(LoaderOf<T>::kind, path, nullptr, type_id<T>, &detail::mark_loading_in<T>,
-                             &detail::mark_failed_in<T>)};
+    return Handle<T>{request(path, detail::asset_type<T>(), {}, {})};
   }
-  // An image with loader settings (sampler, colour space); other settings give another handle.
-  Handle<Image> load_image(std::string_view path, const ImageLoadSettings& settings);
+  // With loader settings (an image's sampler and colour space): other settings give another handle.
+  // `settings_key(settings)`, declared next to the settings type, tells settings apart.
+  template <class T, class Settings>
+  Handle<T> load(std::string_view path, Settings settings) {
+    std::string key = settings_key(settings);
+    return Handle<T>{request(path, detail::asset_type<T>(), std::any(std::move(settings)), std::move(key))};
+  }
+
+  // A second loader of the same name is ignored.
+  void add_loader(AssetLoader loader);
 
   LoadState load_state(AssetId id) const;
   template <class T>
@@ -67,8 +87,8 @@ class AssetServer {
   void apply_finished(World& world);
 
  private:
-  AssetId request(LoaderKind kind, std::string_view path, const ImageLoadSettings* settings, uint32_t type,
-                  detail::StoreMarker mark_loading, detail::StoreMarker mark_failed);
+  AssetId request(std::string_view path, const detail::AssetType& type, std::any settings,
+                  std::string settings_key);
 
   std::unique_ptr<detail::AssetServerShared> shared_;
 };

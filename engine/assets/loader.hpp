@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -58,21 +59,49 @@ struct LoadOutput {
 // What a loader may use on its worker thread.
 struct LoadContext {
   std::filesystem::path root;
-  std::string file;  // the asset path being loaded, relative to the root
+  std::string file;            // the asset path being loaded, relative to the root
+  std::vector<uint8_t> bytes;  // the whole file, read at once after its size passed the loader's limit
+  uint64_t max_file_bytes = 0;
+  std::any settings;  // what the request gave with the path (`AssetServer::load(path, settings)`), or nothing
   // The id of a labelled sub-asset of `file` ("" for the file's main asset); the same label always gives
   // the same id, also to `AssetServer::load` calls made before or after.
   std::function<AssetId(std::string_view label)> id_for_label;
+
+  // Another file below the root that this one refers to (a glTF buffer or image, a shader import), held to
+  // the same size limit; `relative` is relative to the root.
+  std::optional<std::vector<uint8_t>> read(std::string_view relative, std::string& error) const;
 };
 
-// Reads a file below the root; `relative` must pass `parse_asset_path`. Refused or unreadable files give
-// none and a reason.
-std::optional<std::vector<uint8_t>> read_asset_file(const std::filesystem::path& root, std::string_view relative,
+// Loaders of one asset per file: the asset under the file's own handle, or the reason it failed.
+template <class T>
+LoadOutput single_asset(const LoadContext& context, std::optional<T> asset, std::string error) {
+  LoadOutput out;
+  if (asset) {
+    out.assets.push_back(loaded_asset(context.id_for_label(""), std::move(*asset)));
+  } else {
+    out.error = std::move(error);
+  }
+  return out;
+}
+
+// One way of turning a file into assets, registered by the plugin that owns the asset types.
+struct AssetLoader {
+  std::string name;                     // for log lines: "image", "glTF"
+  std::vector<uint32_t> asset_types;    // type_id of every type it gives
+  std::vector<std::string> extensions;  // lower case, without the dot
+  uint64_t max_file_bytes = 0;          // larger files are refused unread
+  bool labelled = false;                // files hold sub-assets named by label ("model.glb#Scene0")
+  LoadOutput (*load)(LoadContext& context) = nullptr;
+};
+
+// Reads a whole file below the root in one read; `relative` must pass `parse_asset_path`. A file over
+// `max_bytes` is refused on its size before anything is read, as is anything but a regular file.
+std::optional<std::vector<uint8_t>> read_asset_file(const std::filesystem::path& root,
+                                                    std::string_view relative, uint64_t max_bytes,
                                                     std::string& error);
 
 // Joins a reference made inside an asset file (a glTF buffer, an image, an import) to the folder of that
 // file; none when the result would leave the root.
 std::optional<std::string> resolve_relative(std::string_view from_file, std::string_view reference);
-
-LoadOutput load_gltf_file(const LoadContext& context);
 
 }  // namespace engine

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "engine/assets/handle.hpp"
-#include "engine/assets/image.hpp"
 #include "engine/assets/store.hpp"
+#include "engine/image/image.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/window/window.hpp"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/assets/handle.hpp"
-#include "engine/assets/image.hpp"
-#include "engine/assets/shader.hpp"
+#include "engine/image/image.hpp"
 #include "engine/scene/material.hpp"
+#include "engine/shader/shader.hpp"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/assets/handle.hpp"
-#include "engine/assets/image.hpp"
+#include "engine/image/image.hpp"
 
 namespace engine {
 

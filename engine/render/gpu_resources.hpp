@@ -7,11 +7,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/assets/image.hpp"
-#include "engine/assets/shader.hpp"
 #include "engine/assets/store.hpp"
+#include "engine/image/image.hpp"
 #include "engine/render/gl_objects.hpp"
 #include "engine/scene/mesh.hpp"
+#include "engine/shader/shader.hpp"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "engine/assets/handle.hpp"
-#include "engine/assets/image.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/image/image.hpp"
 
 namespace engine {
 

@@ -12,6 +12,7 @@
 #include "engine/ecs/entity.hpp"
 #include "engine/render/custom_material.hpp"
 #include "engine/scene/material.hpp"
+#include "engine/shader/shader_assets.hpp"
 
 namespace engine {
 
@@ -41,6 +42,7 @@ class MaterialPlugin final : public Plugin {
  public:
   void build(App& app) override {
     register_asset_type<M>(app);
+    add_shader_assets(app);
     Handle<Shader> shader;
     if (auto* server = app.world().resource_mut<AssetServer>()) shader = server->load<Shader>(M::shader_path());
     struct Described {

@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "engine/assets/handle.hpp"
-#include "engine/assets/image.hpp"
-#include "engine/assets/shader.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/image/image.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/custom_material.hpp"
 #include "engine/render/environment.hpp"
@@ -21,6 +20,7 @@
 #include "engine/scene/aabb.hpp"
 #include "engine/scene/material.hpp"
 #include "engine/scene/mesh.hpp"
+#include "engine/shader/shader.hpp"
 
 namespace engine {
 

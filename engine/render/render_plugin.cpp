@@ -3,16 +3,18 @@
 #include <memory>
 
 #include "engine/assets/asset_plugin.hpp"
+#include "engine/image/image_assets.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/custom_material.hpp"
 #include "engine/render/debug_lines.hpp"
-#include "engine/render/image_texture.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/material_plugin.hpp"
 #include "engine/render/overlay.hpp"
 #include "engine/render/render_frame.hpp"
-#include "engine/render/renderer.hpp"
 #include "engine/render/screenshot.hpp"
+#include "engine/scene/material.hpp"
+#include "engine/scene/mesh.hpp"
+#include "engine/shader/shader_assets.hpp"
 #include "engine/window/gl_surface.hpp"
 #include "engine/window/window.hpp"
 
@@ -20,47 +22,33 @@ namespace engine {
 
 namespace {
 
-// The GL side, made on the first frame with a context. Members go in reverse order: the renderer's
-// GL objects before the context they belong to.
-struct RenderContext {
-  std::shared_ptr<const void> context_owner;
-  std::unique_ptr<Renderer> renderer;
-  RenderFrame headless_frame;
+// What the frame loop extracts while nothing draws it (headless), so that culling still runs.
+struct HeadlessFrame {
+  RenderFrame frame;
 };
-
-Renderer* renderer_of(World& world) {
-  auto* context = world.resource_mut<RenderContext>();
-  const auto* surface = world.resource<GlSurface>();
-  if (!context || !surface) return nullptr;
-  if (!context->renderer) {
-    context->context_owner = surface->context_owner;
-    context->renderer = std::make_unique<Renderer>();
-  }
-  return context->renderer.get();
-}
 
 }  // namespace
 
 void render_system(World& world) {
-  const auto* surface = world.resource<GlSurface>();
-  if (Renderer* renderer = renderer_of(world)) {
-    renderer->render(world, surface->drawable_size());
-  } else if (auto* context = world.resource_mut<RenderContext>()) {
-    const auto* record = world.resource<Window>();
-    const glm::uvec2 size = record ? glm::uvec2(record->resolution.physical_width, record->resolution.physical_height)
-                                   : glm::uvec2(0, 0);
-    extract_frame(world, size, context->headless_frame);
+  const auto* backend = world.resource<RenderBackend>();
+  const bool drawn = backend && backend->draw && backend->draw(world);
+  if (!drawn) {
+    if (auto* headless = world.resource_mut<HeadlessFrame>()) {
+      const auto* record = world.resource<Window>();
+      const glm::uvec2 size =
+          record ? glm::uvec2(record->resolution.physical_width, record->resolution.physical_height)
+                 : glm::uvec2(0, 0);
+      extract_frame(world, size, headless->frame);
+    }
   }
   if (auto* lines = world.resource_mut<DebugLines>()) lines->clear();
 }
 
-std::optional<uint32_t> image_texture(World& world, Handle<Image> image) {
-  Renderer* renderer = renderer_of(world);
-  if (!renderer) return std::nullopt;
-  return renderer->images().texture(world.resource<AssetStore<Image>>(), image);
-}
-
 void RenderPlugin::build(App& app) {
+  add_image_assets(app);
+  add_shader_assets(app);
+  register_asset_type<Mesh>(app);
+  register_asset_type<StandardMaterial>(app);
   register_asset_type<CustomMaterial>(app);
   register_asset_type<ExtendedMaterial>(app);
   app.insert_resource_if_absent(ClearColor{})
@@ -68,7 +56,7 @@ void RenderPlugin::build(App& app) {
       .init_resource<DebugLines>()
       .init_resource<RenderHooks>()
       .init_resource<CustomMaterialSources>()
-      .init_resource<RenderContext>()
+      .init_resource<HeadlessFrame>()
       .add_message<ScreenshotRequest>()
       .init_resource<ScreenshotsInFlight>()
       .add_systems(Last, system<render_system>().before<WindowPresent>());

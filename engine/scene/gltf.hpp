@@ -8,8 +8,7 @@
 
 #include "engine/anim/clip.hpp"
 #include "engine/assets/handle.hpp"
-#include "engine/assets/image.hpp"
-#include "engine/assets/loader_kind.hpp"
+#include "engine/image/image.hpp"
 #include "engine/scene/material.hpp"
 #include "engine/scene/mesh.hpp"
 #include "engine/scene/skin.hpp"
@@ -50,11 +49,6 @@ struct Gltf {
   // Clips that have a name; when two share a name the first one is kept.
   std::map<std::string, Handle<AnimationClip>> named_animations;
   std::vector<Handle<Image>> textures;  // "Texture{i}", one per glTF texture
-};
-
-template <>
-struct LoaderOf<Gltf> {
-  static constexpr LoaderKind kind = LoaderKind::Gltf;
 };
 
 }  // namespace engine

@@ -11,9 +11,11 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/assets/asset_server.hpp"
-#include "engine/assets/image_decode.hpp"
 #include "engine/assets/loader.hpp"
+#include "engine/image/image_decode.hpp"
 #include "engine/scene/gltf.hpp"
+#include "engine/scene/gltf_check.hpp"
+#include "engine/scene/gltf_loader.hpp"
 #include "engine/scene/scene.hpp"
 
 namespace engine {
@@ -21,9 +23,6 @@ namespace engine {
 namespace {
 
 namespace tg = tinygltf;
-
-// A file larger than this is refused unread: no model of ours comes close.
-constexpr std::size_t max_file_bytes = std::size_t{512} << 20;
 
 // The JSON reader recurses per nesting level; a forged file nested a few hundred thousand levels deep
 // would overflow a worker's stack, so nesting is measured (outside strings) before parsing.
@@ -78,25 +77,22 @@ using Result = std::variant<T, Fault>;
 
 // --- file access confined to the asset root -------------------------------------------------------
 
-struct FsContext {
-  std::filesystem::path root;
-};
-
 bool confined_exists(const std::string& path, void* user) {
-  const auto* fs = static_cast<FsContext*>(user);
+  const auto* context = static_cast<const LoadContext*>(user);
   if (!parse_asset_path(path)) return false;
   std::error_code error;
-  return std::filesystem::is_regular_file(fs->root / path, error);
+  return std::filesystem::is_regular_file(context->root / path, error);
 }
 
 std::string keep_path(const std::string& path, void*) { return path; }
 
+// External buffers and images are held to the glTF file's own size limit, checked before they are read.
 bool confined_read(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
-  const auto* fs = static_cast<FsContext*>(user);
+  const auto* context = static_cast<const LoadContext*>(user);
   std::string error;
-  auto bytes = read_asset_file(fs->root, path, error);
-  if (!bytes || bytes->size() > max_file_bytes) {
-    if (err) *err += fmt::format("cannot read \"{}\": {}\n", path, bytes ? "too large" : error);
+  auto bytes = context->read(path, error);
+  if (!bytes) {
+    if (err) *err += fmt::format("cannot read \"{}\": {}\n", path, error);
     return false;
   }
   *out = std::move(*bytes);
@@ -210,6 +206,14 @@ Result<std::vector<float>> read_accessor(const tg::Model& model, int index, std:
 
   std::vector<float> out(static_cast<std::size_t>(count) * components);
   const uint8_t* base = buffer.data.data() + view.byteOffset + accessor.byteOffset;
+  if (accessor.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT && stride == element) {
+    // Tightly packed floats, the common case, are copied as one block.
+    std::memcpy(out.data(), base, out.size() * sizeof(float));
+    if (!std::all_of(out.begin(), out.end(), [](float v) { return std::isfinite(v); })) {
+      return fault("{} accessor {} holds a non-finite value", what, index);
+    }
+    return out;
+  }
   for (uint64_t i = 0; i < count; ++i) {
     const uint8_t* item = base + i * stride;
     for (std::size_t c = 0; c < components; ++c) {
@@ -299,6 +303,10 @@ Result<MeshIndices> read_indices(const tg::Model& model, int index, std::size_t 
 template <class V>
 std::vector<V> as_vectors(const std::vector<float>& flat, std::size_t components) {
   std::vector<V> out(flat.size() / components);
+  if (sizeof(V) == components * sizeof(float)) {
+    std::memcpy(out.data(), flat.data(), out.size() * sizeof(V));
+    return out;
+  }
   for (std::size_t i = 0; i < out.size(); ++i) {
     for (std::size_t c = 0; c < components; ++c) out[i][static_cast<glm::length_t>(c)] = flat[i * components + c];
   }
@@ -330,13 +338,13 @@ struct Converter {
 
   AssetId id(std::string_view label) const { return context.id_for_label(label); }
 
+  // Required extensions were checked on the JSON already, before any accessor was read.
   std::optional<Fault> check_extensions() {
-    static const std::set<std::string> supported = {"KHR_materials_unlit"};
-    for (const auto& name : model.extensionsRequired) {
-      if (!supported.contains(name)) return fault("requires the unsupported extension {}", name);
-    }
     for (const auto& name : model.extensionsUsed) {
-      if (!supported.contains(name)) skipped.insert("extension " + name);
+      if (std::find(supported_gltf_extensions.begin(), supported_gltf_extensions.end(), name) ==
+          supported_gltf_extensions.end()) {
+        skipped.insert("extension " + name);
+      }
     }
     if (!model.cameras.empty()) skipped.insert("cameras");
     return std::nullopt;
@@ -853,39 +861,36 @@ struct Converter {
 
 }  // namespace
 
-LoadOutput load_gltf_file(const LoadContext& context) {
+LoadOutput load_gltf_file(LoadContext& context) {
   LoadOutput out;
   std::string error;
-  auto bytes = read_asset_file(context.root, context.file, error);
-  if (!bytes) {
-    out.error = error;
-    return out;
-  }
-  if (bytes->size() > max_file_bytes) {
-    out.error = "file too large";
-    return out;
-  }
+  const std::vector<uint8_t>& bytes = context.bytes;
 
-  FsContext fs{context.root};
   ImageBytes images;
   tg::TinyGLTF reader;
-  reader.SetFsCallbacks(tg::FsCallbacks{&confined_exists, &keep_path, &confined_read, &refuse_write, &fs});
+  reader.SetFsCallbacks(
+      tg::FsCallbacks{&confined_exists, &keep_path, &confined_read, &refuse_write, &context});
   reader.SetImageLoader(&keep_image_bytes, &images);
 
   const std::size_t slash = context.file.rfind('/');
   const std::string base_dir = slash == std::string::npos ? std::string() : context.file.substr(0, slash);
   tg::Model model;
   std::string warnings;
-  const bool binary = bytes->size() >= 4 && std::memcmp(bytes->data(), "glTF", 4) == 0;
-  if (!json_depth_within(json_part(*bytes, binary), max_json_depth)) {
+  const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
+  const std::string_view json_text = json_part(bytes, binary);
+  if (!json_depth_within(json_text, max_json_depth)) {
     out.error = "JSON nested too deeply";
     return out;
   }
-  const bool read = binary ? reader.LoadBinaryFromMemory(&model, &error, &warnings, bytes->data(),
-                                                         static_cast<unsigned int>(bytes->size()), base_dir)
+  if (auto fault = gltf_json_fault(json_text)) {
+    out.error = std::move(*fault);
+    return out;
+  }
+  const bool read = binary ? reader.LoadBinaryFromMemory(&model, &error, &warnings, bytes.data(),
+                                                         static_cast<unsigned int>(bytes.size()), base_dir)
                            : reader.LoadASCIIFromString(&model, &error, &warnings,
-                                                        reinterpret_cast<const char*>(bytes->data()),
-                                                        static_cast<unsigned int>(bytes->size()), base_dir);
+                                                        reinterpret_cast<const char*>(bytes.data()),
+                                                        static_cast<unsigned int>(bytes.size()), base_dir);
   if (!read) {
     while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
     std::replace(error.begin(), error.end(), '\n', ' ');

@@ -7,8 +7,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/assets/handle.hpp"
-#include "engine/assets/image.hpp"
-#include "engine/assets/loader_kind.hpp"
+#include "engine/image/image.hpp"
 
 namespace engine {
 
@@ -44,11 +43,6 @@ struct MaterialRef {
   Handle<M> handle;
 
   friend bool operator==(const MaterialRef&, const MaterialRef&) = default;
-};
-
-template <>
-struct LoaderOf<StandardMaterial> {
-  static constexpr LoaderKind kind = LoaderKind::Gltf;
 };
 
 }  // namespace engine

@@ -12,7 +12,6 @@
 #include <glm/vec4.hpp>
 
 #include "engine/assets/handle.hpp"
-#include "engine/assets/loader_kind.hpp"
 #include "engine/scene/aabb.hpp"
 
 namespace engine {
@@ -55,11 +54,6 @@ struct MeshRef {
   Handle<Mesh> handle;
 
   friend bool operator==(const MeshRef&, const MeshRef&) = default;
-};
-
-template <>
-struct LoaderOf<Mesh> {
-  static constexpr LoaderKind kind = LoaderKind::Gltf;
 };
 
 }  // namespace engine

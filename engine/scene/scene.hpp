@@ -8,7 +8,6 @@
 #include <glm/mat4x4.hpp>
 
 #include "engine/assets/handle.hpp"
-#include "engine/assets/loader_kind.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/scene/aabb.hpp"
 #include "engine/scene/material.hpp"
@@ -65,10 +64,5 @@ struct SceneSpawned {
 
 // The system behind `SceneInstance`, registered by `ScenePlugin` in pre-update.
 void spawn_scene_instances(World& world);
-
-template <>
-struct LoaderOf<Scene> {
-  static constexpr LoaderKind kind = LoaderKind::Gltf;
-};
 
 }  // namespace engine

@@ -5,7 +5,6 @@
 
 #include <glm/mat4x4.hpp>
 
-#include "engine/assets/loader_kind.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/world.hpp"
 
@@ -30,10 +29,5 @@ struct SkinnedMesh {
 // place of the mesh entity's own world matrix.
 std::vector<glm::mat4> joint_matrices(const World& world, const SkinnedMesh& skinned);
 void joint_matrices(const World& world, const SkinnedMesh& skinned, std::vector<glm::mat4>& out);
-
-template <>
-struct LoaderOf<Skin> {
-  static constexpr LoaderKind kind = LoaderKind::Gltf;
-};
 
 }  // namespace engine

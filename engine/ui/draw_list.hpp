@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/assets/handle.hpp"
-#include "engine/assets/image.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/image/image.hpp"
 #include "engine/ui/layout_box.hpp"
 
 namespace engine {

@@ -7,8 +7,8 @@
 #include <unordered_map>
 
 #include "engine/assets/handle.hpp"
-#include "engine/assets/image.hpp"
 #include "engine/assets/store.hpp"
+#include "engine/image/image.hpp"
 #include "engine/ui/font_face.hpp"
 
 namespace engine {

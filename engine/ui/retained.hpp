@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/assets/handle.hpp"
-#include "engine/assets/image.hpp"
+#include "engine/image/image.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/tick.hpp"
 #include "engine/ui/draw_list.hpp"

@@ -1,6 +1,8 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "engine/assets/store.hpp"
+#include "engine/font/font_assets.hpp"
+#include "engine/image/image_assets.hpp"
 #include "engine/input/input_systems.hpp"
 #include "engine/log/event.hpp"
 #include "engine/ui/draw_list.hpp"
@@ -8,13 +10,14 @@
 #include "engine/ui/layout.hpp"
 #include "engine/ui/pointer.hpp"
 #include "engine/ui/ui_font.hpp"
-#include "engine/ui/ui_gl.hpp"
 #include "engine/ui/ui_scale.hpp"
 #include "engine/ui/world_text.hpp"
 
 namespace engine {
 
 void UiPlugin::build(App& app) {
+  add_image_assets(app);
+  add_font_assets(app);
   UiFont font;
   for (const std::filesystem::path& candidate : font_candidates) {
     font.face = FontFace::open(candidate);
@@ -29,7 +32,6 @@ void UiPlugin::build(App& app) {
       .init_resource<AssetStore<Image>>()
       .add_systems(PreUpdate, system<ui_pointer_system>().after<&mouse_button_input_system>())
       .add_systems(PostUpdate, chain(system<ui_layout_system>(), system<ui_draw_list_system>()));
-  add_ui_gl_pass(app);
   add_world_text(app);
 }
 

@@ -9,7 +9,7 @@
 namespace engine {
 
 // The retained UI: `UiScale`, the UI font, pointer states (pre-update), layout and the draw list
-// (post-update), and the GL pass over the window after the 3-D cameras when the renderer runs.
+// (post-update); the GL window brings the pass that draws it after the 3-D cameras (`add_gl_rendering`).
 struct UiPlugin final : Plugin {
   UiPlugin() = default;
   explicit UiPlugin(std::vector<std::filesystem::path> fonts) : font_candidates(std::move(fonts)) {}

@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "engine/app/app.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/transform/propagate.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/transform/visibility.hpp"
+#include "engine/ui/draw_list.hpp"
 #include "engine/ui/glyph_atlas.hpp"
 #include "engine/ui/ui_font.hpp"
 
@@ -70,6 +72,12 @@ void world_text_system(World& world) {
     if (atlas.generation() == generation) break;
   }
   list.atlas = atlas.image();
+}
+
+void add_world_text(App& app) {
+  app.init_resource<WorldTextDrawList>();
+  app.add_systems(PostUpdate,
+                  system<world_text_system>().after<TransformPropagation>().before<&ui_draw_list_system>());
 }
 
 }  // namespace engine

@@ -10,7 +10,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/assets/handle.hpp"
-#include "engine/assets/image.hpp"
+#include "engine/image/image.hpp"
 #include "engine/ecs/world.hpp"
 
 namespace engine {
@@ -48,5 +48,7 @@ void world_text_system(World& world);
 
 // Registers the system and the drawing inside every camera's view when the renderer runs.
 void add_world_text(App& app);
+// The GL side: draws the labels in every camera's world pass. Added with the renderer.
+void add_world_text_gl_pass(App& app);
 
 }  // namespace engine

@@ -171,12 +171,9 @@ void draw_world_text(World& world, const ViewDrawContext& context) {
 
 }  // namespace
 
-void add_world_text(App& app) {
-  app.init_resource<WorldTextDrawList>();
+void add_world_text_gl_pass(App& app) {
   app.init_resource<RenderHooks>();
   app.world().resource_mut<RenderHooks>()->add_world_hook("world_text", &draw_world_text);
-  app.add_systems(PostUpdate,
-                  system<world_text_system>().after<TransformPropagation>().before<&ui_draw_list_system>());
 }
 
 }  // namespace engine

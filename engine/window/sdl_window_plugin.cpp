@@ -8,6 +8,7 @@
 #include "engine/input/emit_input.hpp"
 #include "engine/input/input_plugin.hpp"
 #include "engine/input/input_state.hpp"
+#include "engine/render/gl_rendering.hpp"
 #include "engine/window/gl_surface.hpp"
 #include "engine/window/sdl_clipboard.hpp"
 #include "engine/window/sdl_events.hpp"
@@ -78,6 +79,8 @@ void sdl_present_system(World& world) {
 }  // namespace
 
 void SdlWindowPlugin::build(App& app) {
+  // The window's GL context is what the renderer draws into.
+  add_gl_rendering(app);
   add_input_messages(app);
   std::string error;
   std::shared_ptr<SdlWindow> window = SdlWindow::open(primary_window, false, error);

@@ -11,7 +11,8 @@ namespace engine {
 // with its OpenGL context (`GlSurface`), turns SDL's events into the engine's input events and the
 // window's cursor at the start of every frame, applies changes of the `Window` record, offers the
 // desktop clipboard, and answers a close request with `ExitRequest`. Presents in the last schedule
-// (set `WindowPresent`). A window that cannot be opened is a fatal start-up error.
+// (set `WindowPresent`), and brings the GL renderer that draws into the context (`add_gl_rendering`). A
+// window that cannot be opened is a fatal start-up error.
 class SdlWindowPlugin final : public Plugin {
  public:
   SdlWindowPlugin() = default;

@@ -13,6 +13,7 @@
 #include "engine/assets/asset_plugin.hpp"
 #include "engine/assets/asset_server.hpp"
 #include "engine/scene/gltf.hpp"
+#include "engine/scene/gltf_assets.hpp"
 #include "engine/scene/material.hpp"
 
 namespace {
@@ -32,6 +33,7 @@ TEST(GeneratedAssets, EveryModelLoadsThroughTheGamesLoader) {
   engine::App app;
   app.use_manual_clock(std::chrono::milliseconds(10));
   app.add_plugin(engine::AssetPlugin(ASSETS));
+  engine::add_gltf_assets(app);
   auto& server = *app.world().resource_mut<engine::AssetServer>();
   const std::vector<std::string> models = generated_models();
   ASSERT_GT(models.size(), 200u);

@@ -2,8 +2,8 @@
 
 #include <stb/stb_image_write.h>
 
-#include "engine/assets/font.hpp"
-#include "engine/assets/image.hpp"
+#include "engine/font/font.hpp"
+#include "engine/image/image.hpp"
 #include "engine/scene/gltf.hpp"
 #include "engine/scene/scene.hpp"
 #include "gltf_fixture.hpp"
@@ -105,9 +105,9 @@ TEST(AssetsServer, SamplerSettingsReachTheImageAndSplitHandles) {
   fixture::add_assets(app, dir.path());
   auto& server = *app.world().resource_mut<AssetServer>();
   const auto plain = server.load<Image>("textures/wood.png");
-  const auto tiled = server.load_image("textures/wood.png", ImageLoadSettings{repeat_sampler(), true});
-  const auto tiled_again = server.load_image("textures/wood.png", ImageLoadSettings{repeat_sampler(), true});
-  const auto linear = server.load_image("textures/wood.png", ImageLoadSettings{std::nullopt, false});
+  const auto tiled = server.load<Image>("textures/wood.png", ImageLoadSettings{repeat_sampler(), true});
+  const auto tiled_again = server.load<Image>("textures/wood.png", ImageLoadSettings{repeat_sampler(), true});
+  const auto linear = server.load<Image>("textures/wood.png", ImageLoadSettings{std::nullopt, false});
   EXPECT_EQ(server.load_state(plain), LoadState::Loading);
   fixture::settle(app);
 
@@ -219,6 +219,43 @@ TEST(AssetsServer, FontsKeepTheirBytes) {
   fixture::settle(app);
   ASSERT_NE(app.world().resource<AssetStore<Font>>()->get(font), nullptr);
   EXPECT_EQ(app.world().resource<AssetStore<Font>>()->get(font)->bytes, (std::vector<uint8_t>{0, 1, 0, 0, 42}));
+}
+
+// A loader of the test's own: how many bytes the file holds.
+struct ByteCount {
+  std::size_t bytes = 0;
+};
+
+LoadOutput count_bytes(LoadContext& context) {
+  return single_asset(context, std::optional<ByteCount>(ByteCount{context.bytes.size()}), {});
+}
+
+TEST(AssetsServer, RegisteredLoadersAreChosenByTypeAndExtensionAndRefuseFilesOverTheirLimit) {
+  fixture::TempAssetDir dir;
+  dir.write("five.count", std::string("12345"));
+  dir.write("eleven.count", std::string("12345678901"));
+  dir.write("five.other", std::string("12345"));
+  fixture::WarningLog log;
+  App app;
+  app.use_manual_clock(std::chrono::milliseconds(10));
+  // Registered before the server exists: it is handed over when the server is made.
+  register_asset_type<ByteCount>(app);
+  register_asset_loader(app, {"byte count", {type_id<ByteCount>}, {"count"}, 10, false, &count_bytes});
+  app.add_plugin(AssetPlugin(dir.path()));
+  auto& server = *app.world().resource_mut<AssetServer>();
+  const auto five = server.load<ByteCount>("five.count");
+  const auto eleven = server.load<ByteCount>("eleven.count");
+  const auto other = server.load<ByteCount>("five.other");
+  const auto as_image = server.load<Image>("five.count");
+  fixture::settle(app);
+  const auto& counts = *app.world().resource<AssetStore<ByteCount>>();
+  ASSERT_NE(counts.get(five), nullptr);
+  EXPECT_EQ(counts.get(five)->bytes, 5u);
+  for (const AssetId id : {eleven.id, other.id, as_image.id}) EXPECT_EQ(server.load_state(id), LoadState::Failed);
+  ASSERT_EQ(log.lines().size(), 3u);
+  EXPECT_EQ(log.count_containing("\"eleven.count\": file too large (11 bytes; the limit is 10)"), 1u);
+  EXPECT_EQ(log.count_containing("no loader reads \"five.other\""), 1u);
+  EXPECT_EQ(log.count_containing("no loader reads \"five.count\""), 1u);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "engine/assets/shader.hpp"
-#include "engine/assets/shader_imports.hpp"
+#include "engine/shader/shader.hpp"
+#include "engine/shader/shader_imports.hpp"
 #include "gltf_fixture.hpp"
 
 namespace {

@@ -19,11 +19,17 @@
 #include "engine/app/app.hpp"
 #include "engine/assets/asset_plugin.hpp"
 #include "engine/assets/asset_server.hpp"
+#include "engine/font/font_assets.hpp"
 #include "engine/log/console.hpp"
 #include "engine/log/event.hpp"
 #include "engine/log/layer.hpp"
+#include "engine/scene/gltf_assets.hpp"
+#include "engine/shader/shader_assets.hpp"
 
 namespace fixture {
+
+// Larger than every loader's size limit; written as a sparse file (`resize_file`), so no byte is stored.
+constexpr std::uintmax_t beyond_any_size_limit = std::uintmax_t{1} << 31;
 
 class TempAssetDir {
  public:
@@ -93,10 +99,14 @@ class WarningLog {
   std::shared_ptr<Layer> layer_;
 };
 
-// An app with the asset plugin rooted at `root`, on a manual clock of `step`.
+// An app with the asset plugin rooted at `root` and the engine's file asset types (images, glTF, shaders,
+// fonts), on a manual clock of `step`.
 inline void add_assets(engine::App& app, const std::filesystem::path& root) {
   app.use_manual_clock(std::chrono::milliseconds(10));
   app.add_plugin(engine::AssetPlugin(root));
+  engine::add_gltf_assets(app);
+  engine::add_shader_assets(app);
+  engine::add_font_assets(app);
 }
 
 // Frames until every load has been handed back (loads that start more loads included).

@@ -32,8 +32,18 @@ std::string write_changed(const fixture::TempAssetDir& dir, const std::function<
 }
 
 const Case cases[] = {
-    {"bad json", [](const auto& dir) { dir.write("bad.gltf", std::string("{ \"asset\": { \"version\": ")); return std::string("bad.gltf"); }, ""},
-    {"empty file", [](const auto& dir) { dir.write("bad.gltf", std::string()); return std::string("bad.gltf"); }, ""},
+    {"bad json",
+     [](const auto& dir) {
+       dir.write("bad.gltf", std::string("{ \"asset\": { \"version\": "));
+       return std::string("bad.gltf");
+     },
+     ""},
+    {"empty file",
+     [](const auto& dir) {
+       dir.write("bad.gltf", std::string());
+       return std::string("bad.gltf");
+     },
+     ""},
     {"truncated glb",
      [](const auto& dir) {
        auto bytes = fixture::skinned_column(true).glb();
@@ -42,17 +52,43 @@ const Case cases[] = {
        return std::string("bad.glb");
      },
      ""},
-    {"wrong type", [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["accessors"][0]["count"] = "six"; }); }, ""},
+    {"wrong type",
+     [](const auto& dir) {
+       return write_changed(dir, [](auto& b) { b.doc["accessors"][0]["count"] = "six"; });
+     },
+     ""},
     {"accessor out of range",
-     [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["meshes"][0]["primitives"][0]["attributes"]["POSITION"] = 99; }); },
+     [](const auto& dir) {
+       return write_changed(
+           dir, [](auto& b) { b.doc["meshes"][0]["primitives"][0]["attributes"]["POSITION"] = 99; });
+     },
      "accessor"},
-    {"accessor past its view", [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["accessors"][0]["count"] = 600; }); }, "past"},
+    {"accessor past its view",
+     [](const auto& dir) {
+       return write_changed(dir, [](auto& b) { b.doc["accessors"][0]["count"] = 600; });
+     },
+     "past"},
     {"view past its buffer",
-     [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["bufferViews"][0]["byteLength"] = 1 << 20; }); }, ""},
+     [](const auto& dir) {
+       return write_changed(dir, [](auto& b) { b.doc["bufferViews"][0]["byteLength"] = 1 << 20; });
+     },
+     ""},
     {"view length that wraps around",
-     [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["bufferViews"][0]["byteLength"] = 18446744073709551600ull; }); }, ""},
-    {"huge stride", [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["bufferViews"][0]["byteStride"] = 1ull << 62; }); }, ""},
-    {"huge count", [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["accessors"][0]["count"] = 1ull << 62; }); }, ""},
+     [](const auto& dir) {
+       return write_changed(dir,
+                            [](auto& b) { b.doc["bufferViews"][0]["byteLength"] = 18446744073709551600ull; });
+     },
+     ""},
+    {"huge stride",
+     [](const auto& dir) {
+       return write_changed(dir, [](auto& b) { b.doc["bufferViews"][0]["byteStride"] = 1ull << 62; });
+     },
+     ""},
+    {"huge count",
+     [](const auto& dir) {
+       return write_changed(dir, [](auto& b) { b.doc["accessors"][0]["count"] = 1ull << 62; });
+     },
+     ""},
     {"index out of range",
      [](const auto& dir) {
        fixture::GltfBuilder b = fixture::skinned_column(false);
@@ -70,12 +106,19 @@ const Case cases[] = {
      },
      "joint"},
     {"recursive nodes",
-     [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["nodes"][2]["children"] = {0}; }); }, "node"},
+     [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["nodes"][2]["children"] = {0}; }); },
+     "node"},
     {"node is its own child",
-     [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["nodes"][2]["children"] = {2}; }); }, "node"},
+     [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["nodes"][2]["children"] = {2}; }); },
+     "node"},
     {"child out of range",
-     [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["nodes"][2]["children"] = {40}; }); }, "node"},
-    {"mesh out of range", [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["nodes"][3]["mesh"] = 9; }); }, "mesh"},
+     [](const auto& dir) {
+       return write_changed(dir, [](auto& b) { b.doc["nodes"][2]["children"] = {40}; });
+     },
+     "node"},
+    {"mesh out of range",
+     [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["nodes"][3]["mesh"] = 9; }); },
+     "mesh"},
     {"missing external buffer",
      [](const auto& dir) {
        auto b = fixture::skinned_column(true);
@@ -110,7 +153,11 @@ const Case cases[] = {
        return std::string("bad.gltf");
      },
      ""},
-    {"required extension", [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["extensionsRequired"] = {"KHR_draco_mesh_compression"}; }); },
+    {"required extension",
+     [](const auto& dir) {
+       return write_changed(dir,
+                            [](auto& b) { b.doc["extensionsRequired"] = {"KHR_draco_mesh_compression"}; });
+     },
      "KHR_draco_mesh_compression"},
     {"falling key times",
      [](const auto& dir) {
@@ -121,14 +168,31 @@ const Case cases[] = {
      },
      "key times"},
     {"output count mismatch",
-     [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["animations"][1]["samplers"][1]["output"] = b.doc["animations"][1]["samplers"][0]["output"]; }); },
+     [](const auto& dir) {
+       return write_changed(dir, [](auto& b) {
+         b.doc["animations"][1]["samplers"][1]["output"] = b.doc["animations"][1]["samplers"][0]["output"];
+       });
+     },
      "output"},
     {"unknown interpolation",
-     [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["animations"][0]["samplers"][0]["interpolation"] = "SMOOTH"; }); }, "interpolation"},
+     [](const auto& dir) {
+       return write_changed(
+           dir, [](auto& b) { b.doc["animations"][0]["samplers"][0]["interpolation"] = "SMOOTH"; });
+     },
+     "interpolation"},
     {"channel targets a missing node",
-     [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["animations"][0]["channels"][0]["target"]["node"] = 12; }); }, "node"},
+     [](const auto& dir) {
+       return write_changed(dir,
+                            [](auto& b) { b.doc["animations"][0]["channels"][0]["target"]["node"] = 12; });
+     },
+     "node"},
     {"rotation as vec3",
-     [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["animations"][0]["samplers"][0]["output"] = b.doc["meshes"][0]["primitives"][0]["attributes"]["POSITION"]; }); },
+     [](const auto& dir) {
+       return write_changed(dir, [](auto& b) {
+         b.doc["animations"][0]["samplers"][0]["output"] =
+             b.doc["meshes"][0]["primitives"][0]["attributes"]["POSITION"];
+       });
+     },
      ""},
     {"deeply nested json",
      [](const auto& dir) {
@@ -136,7 +200,57 @@ const Case cases[] = {
        return std::string("bad.gltf");
      },
      ""},
-    {"unknown alpha mode", [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["materials"][0]["alphaMode"] = "GLOW"; }); }, "alpha"},
+    {"unknown alpha mode",
+     [](const auto& dir) {
+       return write_changed(dir, [](auto& b) { b.doc["materials"][0]["alphaMode"] = "GLOW"; });
+     },
+     "alpha"},
+    {"version 1.0",
+     [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc["asset"]["version"] = "1.0"; }); },
+     "version \"1.0\""},
+    {"no asset object",
+     [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc.erase("asset"); }); },
+     "asset.version"},
+    {"primitives an object",
+     [](const auto& dir) {
+       return write_changed(
+           dir, [](auto& b) { b.doc["meshes"][0]["primitives"] = b.doc["meshes"][0]["primitives"][0]; });
+     },
+     "meshes[0].primitives is not an array"},
+    {"texture index a string",
+     [](const auto& dir) {
+       return write_changed(dir, [](auto& b) {
+         b.doc["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", "0"}};
+       });
+     },
+     "materials[0].pbrMetallicRoughness.baseColorTexture.index is not an integer"},
+    {"default scene missing",
+     [](const auto& dir) { return write_changed(dir, [](auto& b) { b.doc.erase("scenes"); }); },
+     "default scene 0"},
+    {"draco compressed",
+     [](const auto& dir) {
+       return write_changed(dir, [](auto& b) {
+         b.doc["extensionsUsed"] = b.doc["extensionsRequired"] = {"KHR_draco_mesh_compression"};
+         for (auto& accessor : b.doc["accessors"])
+           accessor.erase("bufferView");
+       });
+     },
+     "KHR_draco_mesh_compression"},
+    {"file over the size limit",
+     [](const auto& dir) {
+       dir.write("bad.glb", fixture::skinned_column(true).glb());
+       std::filesystem::resize_file(dir.path() / "bad.glb", fixture::beyond_any_size_limit);
+       return std::string("bad.glb");
+     },
+     "too large"},
+    {"external buffer over the size limit",
+     [](const auto& dir) {
+       dir.write("bad.gltf", fixture::skinned_column(true).gltf_external("huge.bin"));
+       dir.write("huge.bin", std::string());
+       std::filesystem::resize_file(dir.path() / "huge.bin", fixture::beyond_any_size_limit);
+       return std::string("bad.gltf");
+     },
+     "too large"},
 };
 
 TEST(GltfMalformed, EveryKindFailsWithOneWarningNamingTheFile) {

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/app/log_plugin.hpp"
 #include "engine/log/console.hpp"
 #include "engine/log/event.hpp"
 #include "engine/log/format.hpp"
 #include "engine/log/layer.hpp"
 #include "engine/log/layer_stack.hpp"
-#include "engine/log/log_plugin.hpp"
 #include "engine/log/span.hpp"
 
 namespace {

@@ -6,9 +6,8 @@
 #include <cmath>
 
 #include "engine/assets/asset_server.hpp"
-#include "engine/assets/image.hpp"
-#include "engine/assets/shader.hpp"
 #include "engine/assets/store.hpp"
+#include "engine/image/image.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/custom_material.hpp"
 #include "engine/render/debug_lines.hpp"
@@ -18,6 +17,7 @@
 #include "engine/scene/material.hpp"
 #include "engine/scene/mesh.hpp"
 #include "engine/scene/skin.hpp"
+#include "engine/shader/shader.hpp"
 #include "engine/transform/transform.hpp"
 
 namespace render_demo {

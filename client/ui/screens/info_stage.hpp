@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "engine/assets/handle.hpp"
-#include "engine/assets/image.hpp"
 #include "engine/ecs/entity.hpp"
+#include "engine/image/image.hpp"
 
 namespace client {
 

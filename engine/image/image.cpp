@@ -1,5 +1,6 @@
-#include "engine/assets/image.hpp"
+#include "engine/image/image.hpp"
 
+#include <fmt/format.h>
 #include <utility>
 
 namespace engine {
@@ -13,6 +14,17 @@ ImageSampler repeat_sampler() {
   sampler.min_filter = FilterMode::Nearest;
   sampler.mipmap_filter = FilterMode::Nearest;
   return sampler;
+}
+
+std::string settings_key(const ImageLoadSettings& settings) {
+  std::string key = settings.srgb ? "srgb" : "linear";
+  if (const auto& s = settings.sampler) {
+    key += fmt::format(
+        "|{},{},{},{},{},{},{},{},{}", static_cast<int>(s->address_u), static_cast<int>(s->address_v),
+        static_cast<int>(s->address_w), static_cast<int>(s->mag_filter), static_cast<int>(s->min_filter),
+        static_cast<int>(s->mipmap_filter), s->lod_min_clamp, s->lod_max_clamp, s->anisotropy_clamp);
+  }
+  return key;
 }
 
 std::optional<Image> make_image(uint32_t width, uint32_t height, uint32_t array_layers, ImageFormat format,

@@ -1,4 +1,4 @@
-#include "engine/assets/shader_imports.hpp"
+#include "engine/shader/shader_imports.hpp"
 
 #include <set>
 #include <string_view>
@@ -19,7 +19,8 @@ std::optional<std::string_view> import_of(std::string_view line) {
   if (!line.starts_with(directive)) return std::nullopt;
   line = line.substr(directive.size());
   const std::size_t open = line.find('"');
-  if (open == std::string_view::npos || line.substr(0, open).find_first_not_of(" \t") != std::string_view::npos) {
+  if (open == std::string_view::npos ||
+      line.substr(0, open).find_first_not_of(" \t") != std::string_view::npos) {
     return std::nullopt;
   }
   const std::size_t close = line.find('"', open + 1);

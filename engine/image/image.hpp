@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/assets/handle.hpp"
-#include "engine/assets/loader_kind.hpp"
 
 namespace engine {
 
@@ -55,6 +55,9 @@ struct ImageLoadSettings {
   friend bool operator==(const ImageLoadSettings&, const ImageLoadSettings&) = default;
 };
 
+// Equal settings give equal keys, so that asking again with them gives the same handle.
+std::string settings_key(const ImageLoadSettings& settings);
+
 // An image from raw RGBA8 bytes; refused when the byte count does not match the size, when a size is 0,
 // or when a cube view is asked for without exactly six layers.
 std::optional<Image> make_image(uint32_t width, uint32_t height, uint32_t array_layers, ImageFormat format,
@@ -62,10 +65,5 @@ std::optional<Image> make_image(uint32_t width, uint32_t height, uint32_t array_
 
 // A 1 x 1 image of one colour.
 Image solid_image(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
-
-template <>
-struct LoaderOf<Image> {
-  static constexpr LoaderKind kind = LoaderKind::Image;
-};
 
 }  // namespace engine

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/assets/shader.hpp"
+#include "engine/shader/shader.hpp"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <limits>
 #include <memory>
 
-#include "engine/assets/image_decode.hpp"
+#include "engine/image/image_decode.hpp"
 
 namespace engine {
 
@@ -16,7 +16,8 @@ struct StbFree {
 };
 }  // namespace
 
-std::optional<Image> decode_image(std::span<const uint8_t> bytes, const ImageLoadSettings& settings, std::string& error) {
+std::optional<Image> decode_image(std::span<const uint8_t> bytes, const ImageLoadSettings& settings,
+                                  std::string& error) {
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     error = "not an image";
     return std::nullopt;
@@ -24,16 +25,19 @@ std::optional<Image> decode_image(std::span<const uint8_t> bytes, const ImageLoa
   const int size = static_cast<int>(bytes.size());
   int width = 0, height = 0, channels = 0;
   if (!stbi_info_from_memory(bytes.data(), size, &width, &height, &channels)) {
-    error = std::string("not a readable image: ") + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+    error =
+        std::string("not a readable image: ") + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
     return std::nullopt;
   }
   if (width <= 0 || height <= 0 || width > max_side || height > max_side) {
     error = "image too large";
     return std::nullopt;
   }
-  std::unique_ptr<stbi_uc, StbFree> pixels(stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, 4));
+  std::unique_ptr<stbi_uc, StbFree> pixels(
+      stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, 4));
   if (!pixels) {
-    error = std::string("image decode failed: ") + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+    error =
+        std::string("image decode failed: ") + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
     return std::nullopt;
   }
   Image image;

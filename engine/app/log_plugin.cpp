@@ -1,4 +1,4 @@
-#include "engine/log/log_plugin.hpp"
+#include "engine/app/log_plugin.hpp"
 
 #include "engine/log/event.hpp"
 

@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/loader_kind.hpp"
-
 namespace engine {
 
 // GLSL source with every `#import "path"` replaced by that file's text (each file once, the first time
@@ -13,11 +11,6 @@ struct Shader {
   std::string path;
   std::string source;
   std::vector<std::string> imports;
-};
-
-template <>
-struct LoaderOf<Shader> {
-  static constexpr LoaderKind kind = LoaderKind::Shader;
 };
 
 }  // namespace engine

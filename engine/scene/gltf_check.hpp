@@ -1,0 +1,19 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// The glTF extensions the converter understands; a file that requires any other is refused.
+constexpr std::array<std::string_view, 1> supported_gltf_extensions = {"KHR_materials_unlit"};
+
+// Checks a glTF document's JSON before anything of it is converted: a 2.x asset version, every property the
+// converter reads of its JSON type, no required extension that is not supported, and a default scene that
+// exists. The answer is the first fault, naming the property by its path ("meshes[0].primitives is not an
+// array"), or none. Text that is not JSON at all gives none: the glTF reader reports it with its own words.
+std::optional<std::string> gltf_json_fault(std::string_view json_text);
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+#include "engine/shader/shader_assets.hpp"
+
+#include "engine/assets/asset_plugin.hpp"
+#include "engine/shader/shader.hpp"
+#include "engine/shader/shader_imports.hpp"
+
+namespace engine {
+
+namespace {
+
+// Shader sources are a few kilobytes; this leaves room for generated ones and none for anything else.
+constexpr uint64_t max_shader_file_bytes = uint64_t{4} << 20;
+
+LoadOutput load_shader_file(LoadContext& context) {
+  const auto read_text = [&context](const std::string& path) -> std::optional<std::string> {
+    std::string ignored;
+    auto bytes = context.read(path, ignored);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+  };
+  std::string error;
+  const std::string source(context.bytes.begin(), context.bytes.end());
+  auto shader = resolve_shader_imports(context.file, source, read_text, error);
+  return single_asset(context, std::move(shader), std::move(error));
+}
+
+}  // namespace
+
+void add_shader_assets(App& app) {
+  register_asset_type<Shader>(app);
+  register_asset_loader(app, {"shader",
+                              {type_id<Shader>},
+                              {"glsl", "vert", "frag", "wesl"},
+                              max_shader_file_bytes,
+                              false,
+                              &load_shader_file});
+}
+
+}  // namespace engine
