@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "shared/fields.hpp"
+#include "shared/flat_map.hpp"
+#include "shared/text.hpp"
 
 namespace shared {
 
@@ -72,11 +74,29 @@ namespace wire_detail {
 
 // Most texts on the wire are short names in plain ASCII: settle those without a call.
 inline bool short_ascii(std::span<const uint8_t> text) {
-  if (text.size() > 32) return false;
-  uint8_t high_bits = 0;
-  for (const uint8_t byte : text)
-    high_bits |= byte;
-  return high_bits < 0x80;
+  const uint8_t* const data = text.data();
+  const size_t size = text.size();
+  if (size > 32) return false;
+  const auto word = [data](size_t at) {
+    uint64_t value;
+    std::memcpy(&value, data + at, sizeof(value));
+    return value;
+  };
+  uint64_t high_bits = 0;
+  if (size >= 8) {
+    // Whole words, the last one overlapping the one before.
+    for (size_t at = 0; at + 8 < size; at += 8)
+      high_bits |= word(at);
+    high_bits |= word(size - 8);
+  } else if (size >= 4) {
+    uint32_t first, last;
+    std::memcpy(&first, data, 4);
+    std::memcpy(&last, data + size - 4, 4);
+    high_bits = first | last;
+  } else if (size > 0) {
+    high_bits = data[0] | data[size / 2] | data[size - 1];
+  }
+  return (high_bits & 0x8080'8080'8080'8080ULL) == 0;
 }
 
 }  // namespace wire_detail
@@ -85,6 +105,7 @@ struct Reader {
   std::span<const uint8_t> bytes;
   size_t position = 0;
   DecodeError failure{};  // meaningful once a read has returned false
+  TextPool texts{};       // the long texts of everything read through this reader
 
   size_t remaining() const { return bytes.size() - position; }
 };
@@ -144,6 +165,12 @@ template <class K, class V, class C, class A>
 struct IsMap<std::map<K, V, C, A>> : std::true_type {};
 template <class K, class V, class H, class E, class A>
 struct IsMap<std::unordered_map<K, V, H, E, A>> : std::true_type {};
+template <class K, class V, class S>
+struct IsMap<FlatMap<K, V, S>> : std::true_type {};
+template <class T>
+struct IsFlatMap : std::false_type {};
+template <class K, class V, class S>
+struct IsFlatMap<FlatMap<K, V, S>> : std::true_type {};
 
 template <class T>
 struct IsArray : std::false_type {};
@@ -280,11 +307,30 @@ inline bool read_variant_index(Reader& reader, uint64_t variant_count, uint32_t&
       DecodeError{.kind = DecodeErrorKind::InvalidVariant, .index = index, .variant_count = variant_count});
 }
 
-// Room for at most what fits in RESERVE_LIMIT_BYTES, however large the announced count.
+// Room for at most what fits in RESERVE_LIMIT_BYTES, however large the announced count, and for no more
+// elements than the rest of the payload has bytes: every element takes at least one.
 template <class Element>
-size_t trusted_reserve(uint64_t count) {
+size_t trusted_reserve(uint64_t count, size_t bytes_left) {
   constexpr uint64_t limit = std::max<uint64_t>(1, RESERVE_LIMIT_BYTES / sizeof(Element));
-  return static_cast<size_t>(std::min(count, limit));
+  return static_cast<size_t>(std::min({count, limit, uint64_t{bytes_left}}));
+}
+
+// Checks a text's bytes and moves the reader past them.
+[[gnu::always_inline]] inline bool read_text_bytes(Reader& reader, std::string_view& out) {
+  uint64_t length = 0;
+  if (!read_count(reader, length) || !need(reader, length)) return false;
+  const std::span<const uint8_t> text = reader.bytes.subspan(reader.position, static_cast<size_t>(length));
+  if (!short_ascii(text)) {
+    const Utf8Check check = check_utf8(text);
+    if (!check.valid) {
+      return fail(reader, DecodeError{.kind = DecodeErrorKind::InvalidUtf8,
+                                      .valid_up_to = check.valid_up_to,
+                                      .bad_sequence_length = check.bad_sequence_length});
+    }
+  }
+  out = std::string_view(reinterpret_cast<const char*>(text.data()), text.size());
+  reader.position += text.size();
+  return true;
 }
 
 template <class V, size_t... I>
@@ -311,18 +357,25 @@ void write_value(Sink& sink, const T& value) {
     put_le(sink, std::bit_cast<uint32_t>(value));
   } else if constexpr (std::is_same_v<T, double>) {
     put_le(sink, std::bit_cast<uint64_t>(value));
-  } else if constexpr (std::is_same_v<T, std::string>) {
-    write_varint(sink, value.size());
-    sink.put(reinterpret_cast<const uint8_t*>(value.data()), value.size());
+  } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Text>) {
+    const std::string_view text = value;
+    write_varint(sink, text.size());
+    sink.put(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   } else if constexpr (NamedEnum<T>) {
     write_varint(sink, static_cast<uint32_t>(value));
   } else if constexpr (IsOptional<T>::value) {
     sink.put_byte(value.has_value() ? 1 : 0);
     if (value) write_value(sink, *value);
-  } else if constexpr (IsVector<T>::value || IsMap<T>::value) {
+  } else if constexpr (IsVector<T>::value) {
     write_varint(sink, value.size());
     for (const auto& element : value)
       write_value(sink, element);
+  } else if constexpr (IsMap<T>::value) {
+    write_varint(sink, value.size());
+    for (const auto& [key, mapped] : value) {
+      write_value(sink, key);
+      write_value(sink, mapped);
+    }
   } else if constexpr (IsArray<T>::value || IsPair<T>::value) {
     std::apply([&sink](const auto&... elements) { (write_value(sink, elements), ...); }, value);
   } else if constexpr (detail::IsVariant<T>::value) {
@@ -360,19 +413,20 @@ bool read_value(Reader& reader, T& out) {
     reader.position += sizeof(Bits);
     return true;
   } else if constexpr (std::is_same_v<T, std::string>) {
-    uint64_t length = 0;
-    if (!read_count(reader, length) || !need(reader, length)) return false;
-    const std::span<const uint8_t> text = reader.bytes.subspan(reader.position, static_cast<size_t>(length));
-    if (!short_ascii(text)) {
-      const Utf8Check check = check_utf8(text);
-      if (!check.valid) {
-        return fail(reader, DecodeError{.kind = DecodeErrorKind::InvalidUtf8,
-                                        .valid_up_to = check.valid_up_to,
-                                        .bad_sequence_length = check.bad_sequence_length});
-      }
+    std::string_view text;
+    if (!read_text_bytes(reader, text)) return false;
+    out.assign(text);
+    return true;
+  } else if constexpr (std::is_same_v<T, Text>) {
+    const size_t left = reader.remaining();
+    std::string_view text;
+    if (!read_text_bytes(reader, text)) return false;
+    const size_t readable = reader.bytes.size() - (reader.position - text.size());
+    if (text.size() <= Text::INLINE_CAPACITY && readable >= Text::INLINE_CAPACITY) {
+      out.assign_short_padded(text.data(), text.size());
+    } else {
+      out = reader.texts.make(text, left);
     }
-    out.assign(reinterpret_cast<const char*>(text.data()), text.size());
-    reader.position += text.size();
     return true;
   } else if constexpr (NamedEnum<T>) {
     uint32_t index = 0;
@@ -393,7 +447,7 @@ bool read_value(Reader& reader, T& out) {
     uint64_t count = 0;
     if (!read_count(reader, count)) return false;
     out.clear();
-    out.reserve(trusted_reserve<typename T::value_type>(count));
+    out.reserve(trusted_reserve<typename T::value_type>(count, reader.remaining()));
     for (uint64_t i = 0; i < count; ++i) {
       if (!read_value(reader, out.emplace_back())) return false;
     }
@@ -403,15 +457,22 @@ bool read_value(Reader& reader, T& out) {
     if (!read_count(reader, count)) return false;
     out.clear();
     if constexpr (requires { out.reserve(size_t{}); }) {
-      out.reserve(trusted_reserve<typename T::value_type>(count));
+      out.reserve(trusted_reserve<typename T::value_type>(count, reader.remaining()));
     }
     for (uint64_t i = 0; i < count; ++i) {
       typename T::key_type key{};
       if (!read_value(reader, key)) return false;
       // A repeated key is read again into the same entry, so the last one wins. Keys written from an ordered
-      // map arrive sorted, which makes the end hint exact.
-      auto entry = out.try_emplace(out.end(), std::move(key));
-      if (!read_value(reader, entry->second)) return false;
+      // map arrive sorted, which makes appending at the end the common case.
+      auto& value = [&]() -> auto& {
+        if constexpr (IsFlatMap<T>::value) {
+          return out.try_emplace(std::move(key)).first->second;
+        } else {
+          return out.try_emplace(out.end(), std::move(key))->second;
+        }
+      }
+      ();
+      if (!read_value(reader, value)) return false;
     }
     return true;
   } else if constexpr (IsArray<T>::value || IsPair<T>::value) {
