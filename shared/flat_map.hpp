@@ -64,6 +64,7 @@ class FlatMap {
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   void clear() { entries_.clear(); }
+  size_t capacity() const { return entries_.capacity(); }
   void reserve(size_t count) { entries_.reserve(count); }
 
   iterator find(const K& key) { return find_key(*this, key); }

@@ -250,15 +250,27 @@ inline bool need(Reader& reader, uint64_t count) {
 
 // Longer forms than needed are accepted; the 8-byte form only where the target is 64-bit.
 template <class U>
-bool read_varint(Reader& reader, U& out) {
+[[gnu::noinline]] bool read_wide_varint(Reader& reader, U& out);
+
+// Nearly every count, length and small number is one byte: that case stays inline.
+template <class U>
+[[gnu::always_inline]] inline bool read_varint(Reader& reader, U& out) {
   static_assert(std::is_same_v<U, uint32_t> || std::is_same_v<U, uint64_t>);
+  if (reader.position < reader.bytes.size()) {
+    const uint8_t marker = reader.bytes[reader.position];
+    if (marker <= MAX_SINGLE_BYTE) {
+      out = marker;
+      ++reader.position;
+      return true;
+    }
+  }
+  return read_wide_varint(reader, out);
+}
+
+template <class U>
+bool read_wide_varint(Reader& reader, U& out) {
   if (!need(reader, 1)) return false;
   const uint8_t marker = reader.bytes[reader.position];
-  if (marker <= MAX_SINGLE_BYTE) {
-    out = marker;
-    ++reader.position;
-    return true;
-  }
   size_t width = 0;
   if (marker == MARKER_U16) {
     width = 2;
@@ -307,12 +319,43 @@ inline bool read_variant_index(Reader& reader, uint64_t variant_count, uint32_t&
       DecodeError{.kind = DecodeErrorKind::InvalidVariant, .index = index, .variant_count = variant_count});
 }
 
-// Room for at most what fits in RESERVE_LIMIT_BYTES, however large the announced count, and for no more
-// elements than the rest of the payload has bytes: every element takes at least one.
+// The fewest bytes a value of the type can take on the wire.
+template <class T>
+constexpr size_t min_wire_size() {
+  if constexpr (std::is_same_v<T, float>) {
+    return 4;
+  } else if constexpr (std::is_same_v<T, double>) {
+    return 8;
+  } else if constexpr (IsArray<T>::value) {
+    return std::tuple_size_v<T> * min_wire_size<typename T::value_type>();
+  } else if constexpr (IsPair<T>::value) {
+    return min_wire_size<typename T::first_type>() + min_wire_size<typename T::second_type>();
+  } else if constexpr (Record<T> && !detail::IsVariant<T>::value) {
+    using Sum = decltype(T::fields(std::declval<T&>(), [](auto&... fields) {
+      return std::integral_constant<size_t,
+                                    (min_wire_size<std::remove_cvref_t<decltype(fields)>>() + ... + 0)>{};
+    }));
+    return Sum::value;
+  } else {
+    return 1;  // a count, tag, index, byte or one-byte integer
+  }
+}
+
+// How many elements of a list or map are worth room: never more than the rest of the payload can hold, and up
+// front never more than fits in RESERVE_LIMIT_BYTES, however large the announced count. Once the elements
+// read have filled that room, the rest of the payload bounds how many more can come, so the room grows at
+// most once more.
 template <class Element>
-size_t trusted_reserve(uint64_t count, size_t bytes_left) {
+size_t trusted_reserve(uint64_t count, size_t bytes_left, size_t min_element_bytes) {
   constexpr uint64_t limit = std::max<uint64_t>(1, RESERVE_LIMIT_BYTES / sizeof(Element));
-  return static_cast<size_t>(std::min({count, limit, uint64_t{bytes_left}}));
+  return static_cast<size_t>(std::min({count, limit, uint64_t{bytes_left / min_element_bytes}}));
+}
+
+template <class Container>
+void make_room(Container& out, uint64_t count, size_t bytes_left, size_t min_element_bytes) {
+  if (out.size() < out.capacity()) return;
+  out.reserve(
+      static_cast<size_t>(std::min<uint64_t>(count, out.size() + bytes_left / min_element_bytes + 1)));
 }
 
 // Checks a text's bytes and moves the reader past them.
@@ -330,6 +373,14 @@ size_t trusted_reserve(uint64_t count, size_t bytes_left) {
   }
   out = std::string_view(reinterpret_cast<const char*>(text.data()), text.size());
   reader.position += text.size();
+  return true;
+}
+
+[[gnu::noinline]] inline bool read_long_text(Reader& reader, Text& out) {
+  const size_t left = reader.remaining();
+  std::string_view text;
+  if (!read_text_bytes(reader, text)) return false;
+  out = reader.texts.make(text, left);
   return true;
 }
 
@@ -418,16 +469,17 @@ bool read_value(Reader& reader, T& out) {
     out.assign(text);
     return true;
   } else if constexpr (std::is_same_v<T, Text>) {
+    // Most texts are short names in plain ASCII with more payload after them: one length byte, a fixed-size
+    // copy, and no call.
     const size_t left = reader.remaining();
-    std::string_view text;
-    if (!read_text_bytes(reader, text)) return false;
-    const size_t readable = reader.bytes.size() - (reader.position - text.size());
-    if (text.size() <= Text::INLINE_CAPACITY && readable >= Text::INLINE_CAPACITY) {
-      out.assign_short_padded(text.data(), text.size());
-    } else {
-      out = reader.texts.make(text, left);
+    const uint8_t* const at = reader.bytes.data() + reader.position;
+    if (left > Text::INLINE_CAPACITY && at[0] <= Text::INLINE_CAPACITY &&
+        short_ascii(std::span<const uint8_t>(at + 1, at[0]))) {
+      out.assign_short_padded(reinterpret_cast<const char*>(at + 1), at[0]);
+      reader.position += 1 + size_t{at[0]};
+      return true;
     }
-    return true;
+    return read_long_text(reader, out);
   } else if constexpr (NamedEnum<T>) {
     uint32_t index = 0;
     if (!read_variant_index(reader, variant_names(T{}).size(), index)) return false;
@@ -447,8 +499,10 @@ bool read_value(Reader& reader, T& out) {
     uint64_t count = 0;
     if (!read_count(reader, count)) return false;
     out.clear();
-    out.reserve(trusted_reserve<typename T::value_type>(count, reader.remaining()));
+    constexpr size_t min_bytes = min_wire_size<typename T::value_type>();
+    out.reserve(trusted_reserve<typename T::value_type>(count, reader.remaining(), min_bytes));
     for (uint64_t i = 0; i < count; ++i) {
+      make_room(out, count, reader.remaining(), min_bytes);
       if (!read_value(reader, out.emplace_back())) return false;
     }
     return true;
@@ -456,10 +510,13 @@ bool read_value(Reader& reader, T& out) {
     uint64_t count = 0;
     if (!read_count(reader, count)) return false;
     out.clear();
+    constexpr size_t min_bytes =
+        min_wire_size<typename T::key_type>() + min_wire_size<typename T::mapped_type>();
     if constexpr (requires { out.reserve(size_t{}); }) {
-      out.reserve(trusted_reserve<typename T::value_type>(count, reader.remaining()));
+      out.reserve(trusted_reserve<typename T::value_type>(count, reader.remaining(), min_bytes));
     }
     for (uint64_t i = 0; i < count; ++i) {
+      if constexpr (requires { out.capacity(); }) make_room(out, count, reader.remaining(), min_bytes);
       typename T::key_type key{};
       if (!read_value(reader, key)) return false;
       // A repeated key is read again into the same entry, so the last one wins. Keys written from an ordered
