@@ -92,6 +92,9 @@ class Text {
     return {heap.data, heap.size};
   }
   operator std::string_view() const { return view(); }
+  // Kept in place, when INLINE_CAPACITY bytes are readable from `data()`, so that writing it out can copy a
+  // fixed size.
+  bool is_inline() const { return !is_heap(); }
   std::string str() const { return std::string(view()); }
 
   const char* data() const { return view().data(); }

@@ -116,6 +116,10 @@ struct Writer {
 
   void put(const uint8_t* data, size_t size) { bytes.insert(bytes.end(), data, data + size); }
   void put_byte(uint8_t value) { bytes.push_back(value); }
+  void put_short_text(const uint8_t* padded, uint8_t size) {
+    put_byte(size);
+    put(padded, size);
+  }
 };
 
 // Counts what a value would take, so that a frame can be allocated once at its final size.
@@ -124,17 +128,31 @@ struct SizeCounter {
 
   void put(const uint8_t*, size_t count) { size += count; }
   void put_byte(uint8_t) { ++size; }
+  void put_short_text(const uint8_t*, uint8_t count) { size += 1 + size_t{count}; }
 };
 
 // Fills memory that was sized with `SizeCounter`; never checks bounds itself.
 struct SpanWriter {
   uint8_t* cursor = nullptr;
+  uint8_t* end = nullptr;
 
   void put(const uint8_t* data, size_t size) {
     if (size != 0) std::memcpy(cursor, data, size);
     cursor += size;
   }
   void put_byte(uint8_t value) { *cursor++ = value; }
+  // A length byte, then the text from a source readable for Text::INLINE_CAPACITY bytes: away from the end of
+  // the memory, one fixed-size copy whose excess the next values overwrite.
+  void put_short_text(const uint8_t* padded, uint8_t size) {
+    *cursor++ = size;
+    if (static_cast<size_t>(end - cursor) >= Text::INLINE_CAPACITY) {
+      std::memcpy(cursor, padded, Text::INLINE_CAPACITY);
+    } else {
+      put(padded, size);
+      return;
+    }
+    cursor += size;
+  }
 };
 
 // A base for variants that carry no fields.
@@ -408,7 +426,15 @@ void write_value(Sink& sink, const T& value) {
     put_le(sink, std::bit_cast<uint32_t>(value));
   } else if constexpr (std::is_same_v<T, double>) {
     put_le(sink, std::bit_cast<uint64_t>(value));
-  } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Text>) {
+  } else if constexpr (std::is_same_v<T, Text>) {
+    const std::string_view text = value;
+    if (value.is_inline()) {
+      sink.put_short_text(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint8_t>(text.size()));
+    } else {
+      write_varint(sink, text.size());
+      sink.put(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    }
+  } else if constexpr (std::is_same_v<T, std::string>) {
     const std::string_view text = value;
     write_varint(sink, text.size());
     sink.put(reinterpret_cast<const uint8_t*>(text.data()), text.size());
