@@ -5,7 +5,9 @@
 // freed with the last text that uses it, so no text ever outlives its bytes. Copies own their bytes: a copied
 // name never keeps a whole message's block alive.
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <compare>
 #include <concepts>
 #include <cstddef>
@@ -109,7 +111,12 @@ class Text {
   }
 
   friend bool operator==(const Text& a, const Text& b) { return a.view() == b.view(); }
-  friend std::strong_ordering operator<=>(const Text& a, const Text& b) { return a.view() <=> b.view(); }
+  friend std::strong_ordering operator<=>(const Text& a, const Text& b) {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (a.is_inline() && b.is_inline()) return compare_inline(a, b);
+    }
+    return a.view() <=> b.view();
+  }
   template <class S>
   requires TextLike<S> &&(!std::same_as<S, Text>)friend bool operator==(const Text& a, const S& b) {
     return a.view() == std::string_view(b);
@@ -131,6 +138,25 @@ class Text {
   static_assert(sizeof(Heap) < TAG);
 
   bool is_heap() const { return raw_[TAG] == HEAP_TAG; }
+
+  // Map keys are compared on every insertion: two short texts compare eight bytes at a time, as big-endian
+  // words, without a call.
+  static std::strong_ordering compare_inline(const Text& a, const Text& b) {
+    const size_t common = std::min(a.raw_[TAG], b.raw_[TAG]);
+    for (size_t at = 0; at < common; at += 8) {
+      uint64_t left, right;
+      std::memcpy(&left, a.raw_ + at, sizeof(left));
+      std::memcpy(&right, b.raw_ + at, sizeof(right));
+      const size_t valid = common - at;
+      if (valid < 8) {
+        const uint64_t mask = (uint64_t{1} << (8 * valid)) - 1;
+        left &= mask;
+        right &= mask;
+      }
+      if (left != right) return __builtin_bswap64(left) <=> __builtin_bswap64(right);
+    }
+    return a.raw_[TAG] <=> b.raw_[TAG];
+  }
   Heap load_heap() const {
     Heap heap;
     std::memcpy(&heap, raw_, sizeof(heap));

@@ -73,7 +73,7 @@ Utf8Check check_utf8(std::span<const uint8_t> text);
 namespace wire_detail {
 
 // Most texts on the wire are short names in plain ASCII: settle those without a call.
-inline bool short_ascii(std::span<const uint8_t> text) {
+[[gnu::always_inline]] inline bool short_ascii(std::span<const uint8_t> text) {
   const uint8_t* const data = text.data();
   const size_t size = text.size();
   if (size > 32) return false;
