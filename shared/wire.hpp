@@ -361,8 +361,9 @@ constexpr size_t min_wire_size() {
 
 // How many elements of a list or map are worth room: never more than the rest of the payload can hold, and up
 // front never more than fits in RESERVE_LIMIT_BYTES, however large the announced count. Once the elements
-// read have filled that room, the rest of the payload bounds how many more can come, so the room grows at
-// most once more.
+// read have filled their room it grows in one step to what the rest of the payload can still hold, but never
+// past eight times the elements actually read: a snapshot near the frame cap grows its lists once, and a
+// count that lies buys little memory.
 template <class Element>
 size_t trusted_reserve(uint64_t count, size_t bytes_left, size_t min_element_bytes) {
   constexpr uint64_t limit = std::max<uint64_t>(1, RESERVE_LIMIT_BYTES / sizeof(Element));
@@ -372,8 +373,10 @@ size_t trusted_reserve(uint64_t count, size_t bytes_left, size_t min_element_byt
 template <class Container>
 void make_room(Container& out, uint64_t count, size_t bytes_left, size_t min_element_bytes) {
   if (out.size() < out.capacity()) return;
-  out.reserve(
-      static_cast<size_t>(std::min<uint64_t>(count, out.size() + bytes_left / min_element_bytes + 1)));
+  constexpr uint64_t MAX_GROWTH = 8;
+  const uint64_t size = out.size();
+  out.reserve(static_cast<size_t>(std::min(
+      {count, size + bytes_left / min_element_bytes + 1, std::max<uint64_t>(MAX_GROWTH * size, 1)})));
 }
 
 // Checks a text's bytes and moves the reader past them.
