@@ -9,7 +9,7 @@ namespace shared {
 
 namespace {
 
-void append_quoted(std::string& out, const std::string& text) {
+void append_quoted(std::string& out, std::string_view text) {
   out += '"';
   for (const char c : text) {
     if (c == '"' || c == '\\') {
@@ -46,7 +46,7 @@ void append_value(std::string& out, const T& value) {
     out += value ? "true" : "false";
   } else if constexpr (std::is_arithmetic_v<T>) {
     fmt::format_to(std::back_inserter(out), "{}", value);
-  } else if constexpr (std::is_same_v<T, std::string>) {
+  } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Text>) {
     append_quoted(out, value);
   } else if constexpr (NamedEnum<T>) {
     const std::string_view name = kind_name(value);

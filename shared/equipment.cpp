@@ -31,7 +31,7 @@ constexpr std::array<SlotNames, 12> SLOT_NAMES{{
 }};
 
 const ItemDef* item_in(const EquipmentMap& equipment, std::string_view key) {
-  const auto found = equipment.find(std::string(key));
+  const auto found = equipment.find(key);
   return found == equipment.end() ? nullptr : item_by_name(found->second);
 }
 
@@ -40,7 +40,7 @@ bool contains(const SlotList& slots, EquipSlot slot) {
 }
 
 bool worn(const EquipmentMap& equipment, EquipSlot slot) {
-  return equipment.contains(std::string(equip_slot_key(slot)));
+  return equipment.contains(equip_slot_key(slot));
 }
 
 bool armor_allowed(std::optional<ArmorKind> kind, std::string_view class_name) {

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,11 +10,16 @@
 #include <vector>
 
 #include "shared/fields.hpp"
+#include "shared/flat_map.hpp"
+#include "shared/small_vector.hpp"
+#include "shared/text.hpp"
 
 namespace shared {
 
-// Slot key ("MainHand", "Head", ...) to the catalogue name of the item worn there.
-using EquipmentMap = std::map<std::string, std::string>;
+// Slot key ("MainHand", "Head", ...) to the catalogue name of the item worn there. Room for all twelve slots
+// sits inside the map, so a character's equipment costs no allocation of its own.
+inline constexpr size_t EQUIP_SLOT_COUNT = 12;
+using EquipmentMap = FlatMap<Text, Text, SmallVector<MapEntry<Text, Text>, EQUIP_SLOT_COUNT>>;
 
 struct Stats {
   int32_t strength = 0;
@@ -50,7 +54,7 @@ enum class EquipSlot : uint8_t {
   Back,
 };
 
-inline constexpr std::array<EquipSlot, 12> ALL_EQUIP_SLOTS{
+inline constexpr std::array<EquipSlot, EQUIP_SLOT_COUNT> ALL_EQUIP_SLOTS{
     EquipSlot::MainHand, EquipSlot::OffHand, EquipSlot::Head,    EquipSlot::Neck,
     EquipSlot::Chest,    EquipSlot::Legs,    EquipSlot::Feet,    EquipSlot::Wrists,
     EquipSlot::Hands,    EquipSlot::Finger1, EquipSlot::Finger2, EquipSlot::Back,

@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -24,7 +25,9 @@
 namespace shared {
 
 template <class T>
-concept Record = std::is_class_v<T> && requires(T& value) { T::fields(value, [](auto&...) {}); };
+concept Record = std::is_class_v<T> && requires(T& value) {
+  T::fields(value, [](auto&...) {});
+};
 
 template <class T>
 bool same_value(const T& a, const T& b);
@@ -60,12 +63,22 @@ bool same_value(const T& a, const T& b) {
     if (a.index() != b.index()) return false;
     return std::visit(
         [&b](const auto& left) { return same_value(left, std::get<std::decay_t<decltype(left)>>(b)); }, a);
-  } else if constexpr (requires { a.has_value(); *a; }) {
+  } else if constexpr (requires {
+                         a.has_value();
+                         *a;
+                       }) {
     if (a.has_value() != b.has_value()) return false;
     return !a.has_value() || same_value(*a, *b);
-  } else if constexpr (requires { a.first; a.second; }) {
+  } else if constexpr (requires {
+                         a.first;
+                         a.second;
+                       }) {
     return same_value(a.first, b.first) && same_value(a.second, b.second);
-  } else if constexpr (requires { a.begin(); a.size(); } && !std::is_same_v<T, std::string>) {
+  } else if constexpr (requires {
+                         a.begin();
+                         a.size();
+                       } &&
+                       !std::is_convertible_v<const T&, std::string_view>) {
     if (a.size() != b.size()) return false;
     auto right = b.begin();
     for (const auto& left : a) {

@@ -26,7 +26,7 @@ std::vector<uint8_t> encode(const M& message) {
   frame[1] = static_cast<uint8_t>(length >> 16);
   frame[2] = static_cast<uint8_t>(length >> 8);
   frame[3] = static_cast<uint8_t>(length);
-  SpanWriter writer{frame.data() + FRAME_HEADER_BYTES};
+  SpanWriter writer{frame.data() + FRAME_HEADER_BYTES, frame.data() + frame.size()};
   write_value(writer, message);
   return frame;
 }

@@ -10,17 +10,19 @@
 
 #include "shared/equipment.hpp"
 #include "shared/fields.hpp"
+#include "shared/text.hpp"
 
 namespace shared {
 
 // Red, green and blue in 0..1.
 using Colour = std::array<float, 3>;
 
+// Its names are `Text`, as every character of a world snapshot carries one.
 struct CharLook {
-  std::string body;  // "m" or "f" once cleaned
-  std::string hair;  // empty for none, like brows and beard
-  std::string brows;
-  std::string beard;
+  Text body;  // "m" or "f" once cleaned
+  Text hair;  // empty for none, like brows and beard
+  Text brows;
+  Text beard;
   Colour skin{1.0f, 1.0f, 1.0f};
   Colour hair_color{1.0f, 1.0f, 1.0f};
 

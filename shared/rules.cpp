@@ -45,7 +45,7 @@ constexpr std::array<std::string_view, 2> BROWS{"brows_female", "brows_regular"}
 constexpr std::array<std::string_view, 1> BEARDS{"beard"};
 
 template <std::size_t N>
-void keep_if_allowed(std::string& name, const std::array<std::string_view, N>& allowed) {
+void keep_if_allowed(Text& name, const std::array<std::string_view, N>& allowed) {
   if (name.empty()) return;
   if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) name.clear();
 }
@@ -92,8 +92,7 @@ std::vector<std::string> unlocked_classes(std::span<const HouseSnapshot> houses)
 }
 
 void sanitize_look(CharLook& look) {
-  // assign(1, 'm') rather than = "m": GCC 12 warns falsely (-Wrestrict) on the literal here.
-  if (look.body != "m" && look.body != "f") look.body.assign(1, 'm');
+  if (look.body != "m" && look.body != "f") look.body = "m";
   keep_if_allowed(look.hair, HAIR_STYLES);
   keep_if_allowed(look.brows, BROWS);
   keep_if_allowed(look.beard, BEARDS);

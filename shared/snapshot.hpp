@@ -1,18 +1,20 @@
 #pragma once
 // The world snapshot: the picture of the shared world that the server sends again and again, with every
-// record inside it. Maps are ordered by key, so equal snapshots encode to equal bytes.
+// record inside it. Maps are ordered by key, so equal snapshots encode to equal bytes. A full snapshot of a
+// busy island holds thousands of characters and arrives ten times a second: its maps are sorted arrays and
+// its texts `Text`, so that decoding one costs a handful of allocations rather than one per entry and name.
 
 #include <cstdint>
-#include <map>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "shared/equipment.hpp"
 #include "shared/fields.hpp"
+#include "shared/flat_map.hpp"
 #include "shared/inventory.hpp"
 #include "shared/kinds.hpp"
 #include "shared/records.hpp"
+#include "shared/text.hpp"
 
 namespace shared {
 
@@ -25,10 +27,10 @@ struct Vec2 {
 };
 
 struct CharacterSnapshot {
-  std::string key;
-  std::string account;
-  std::string name;
-  std::string class_name;
+  Text key;
+  Text account;
+  Text name;
+  Text class_name;
   uint32_t level = 0;
   int32_t xp = 0;
   Vec2 position;
@@ -52,7 +54,7 @@ struct CharacterSnapshot {
 
 struct MobSnapshot {
   uint32_t id = 0;
-  std::string name;
+  Text name;
   MobKind kind = MobKind::Skeleton;
   Vec2 position;
   float facing = 0.0f;
@@ -67,8 +69,8 @@ struct MobSnapshot {
 };
 
 struct NpcSnapshot {
-  std::string id;
-  std::string name;
+  Text id;
+  Text name;
   uint32_t level = 0;
   Vec2 position;
   float facing = 0.0f;
@@ -84,8 +86,8 @@ struct HouseSnapshot {
   int32_t ty = 0;
   HouseKind kind = HouseKind::House;
   HouseFacing facing = HouseFacing::South;
-  std::string owner;  // account name
-  std::string placed_by;
+  Text owner;  // account name
+  Text placed_by;
 
   static constexpr auto fields(auto& self, auto&& visit) {
     return visit(self.tx, self.ty, self.kind, self.facing, self.owner, self.placed_by);
@@ -105,9 +107,9 @@ struct ChestSnapshot {
 struct CorpseSnapshot {
   uint32_t id = 0;
   MobKind kind = MobKind::Skeleton;
-  std::string name;
+  Text name;
   Vec2 position;
-  std::string killer;
+  Text killer;
   std::vector<ItemStack> items;
   int64_t coins = 0;
 
@@ -127,8 +129,8 @@ struct DepletedNode {
 };
 
 struct ChatEntry {
-  std::string sender;
-  std::string text;
+  Text sender;
+  Text text;
   int64_t time = 0;  // whole UNIX seconds
 
   static constexpr auto fields(auto& self, auto&& visit) { return visit(self.sender, self.text, self.time); }
@@ -137,14 +139,14 @@ struct ChatEntry {
 // Default-constructed it is the empty snapshot the client holds before the first one arrives: note its speeds
 // are 0, not the 6 and 3 a server usually sends.
 struct WorldSnapshot {
-  std::map<std::string, CharacterSnapshot> characters;  // by character key
-  std::map<uint32_t, MobSnapshot> mobs;
-  std::map<std::string, NpcSnapshot> npcs;
+  FlatMap<Text, CharacterSnapshot> characters;  // by character key
+  FlatMap<uint32_t, MobSnapshot> mobs;
+  FlatMap<Text, NpcSnapshot> npcs;
   std::vector<ChatEntry> chat_log;
   std::vector<DepletedNode> depleted_nodes;
   std::vector<HouseSnapshot> houses;
   std::optional<ChestSnapshot> chest;
-  std::map<uint32_t, CorpseSnapshot> corpses;
+  FlatMap<uint32_t, CorpseSnapshot> corpses;
   bool full = false;
   uint64_t houses_rev = 0;
   uint64_t chest_rev = 0;

@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "shared/fields.hpp"
+#include "shared/flat_map.hpp"
+#include "shared/text.hpp"
 
 namespace shared {
 
@@ -71,12 +73,30 @@ Utf8Check check_utf8(std::span<const uint8_t> text);
 namespace wire_detail {
 
 // Most texts on the wire are short names in plain ASCII: settle those without a call.
-inline bool short_ascii(std::span<const uint8_t> text) {
-  if (text.size() > 32) return false;
-  uint8_t high_bits = 0;
-  for (const uint8_t byte : text)
-    high_bits |= byte;
-  return high_bits < 0x80;
+[[gnu::always_inline]] inline bool short_ascii(std::span<const uint8_t> text) {
+  const uint8_t* const data = text.data();
+  const size_t size = text.size();
+  if (size > 32) return false;
+  const auto word = [data](size_t at) {
+    uint64_t value;
+    std::memcpy(&value, data + at, sizeof(value));
+    return value;
+  };
+  uint64_t high_bits = 0;
+  if (size >= 8) {
+    // Whole words, the last one overlapping the one before.
+    for (size_t at = 0; at + 8 < size; at += 8)
+      high_bits |= word(at);
+    high_bits |= word(size - 8);
+  } else if (size >= 4) {
+    uint32_t first, last;
+    std::memcpy(&first, data, 4);
+    std::memcpy(&last, data + size - 4, 4);
+    high_bits = first | last;
+  } else if (size > 0) {
+    high_bits = data[0] | data[size / 2] | data[size - 1];
+  }
+  return (high_bits & 0x8080'8080'8080'8080ULL) == 0;
 }
 
 }  // namespace wire_detail
@@ -85,6 +105,7 @@ struct Reader {
   std::span<const uint8_t> bytes;
   size_t position = 0;
   DecodeError failure{};  // meaningful once a read has returned false
+  TextPool texts{};       // the long texts of everything read through this reader
 
   size_t remaining() const { return bytes.size() - position; }
 };
@@ -95,6 +116,10 @@ struct Writer {
 
   void put(const uint8_t* data, size_t size) { bytes.insert(bytes.end(), data, data + size); }
   void put_byte(uint8_t value) { bytes.push_back(value); }
+  void put_short_text(const uint8_t* padded, uint8_t size) {
+    put_byte(size);
+    put(padded, size);
+  }
 };
 
 // Counts what a value would take, so that a frame can be allocated once at its final size.
@@ -103,17 +128,31 @@ struct SizeCounter {
 
   void put(const uint8_t*, size_t count) { size += count; }
   void put_byte(uint8_t) { ++size; }
+  void put_short_text(const uint8_t*, uint8_t count) { size += 1 + size_t{count}; }
 };
 
 // Fills memory that was sized with `SizeCounter`; never checks bounds itself.
 struct SpanWriter {
   uint8_t* cursor = nullptr;
+  uint8_t* end = nullptr;
 
   void put(const uint8_t* data, size_t size) {
     if (size != 0) std::memcpy(cursor, data, size);
     cursor += size;
   }
   void put_byte(uint8_t value) { *cursor++ = value; }
+  // A length byte, then the text from a source readable for Text::INLINE_CAPACITY bytes: away from the end of
+  // the memory, one fixed-size copy whose excess the next values overwrite.
+  void put_short_text(const uint8_t* padded, uint8_t size) {
+    *cursor++ = size;
+    if (static_cast<size_t>(end - cursor) >= Text::INLINE_CAPACITY) {
+      std::memcpy(cursor, padded, Text::INLINE_CAPACITY);
+    } else {
+      put(padded, size);
+      return;
+    }
+    cursor += size;
+  }
 };
 
 // A base for variants that carry no fields.
@@ -144,6 +183,12 @@ template <class K, class V, class C, class A>
 struct IsMap<std::map<K, V, C, A>> : std::true_type {};
 template <class K, class V, class H, class E, class A>
 struct IsMap<std::unordered_map<K, V, H, E, A>> : std::true_type {};
+template <class K, class V, class S>
+struct IsMap<FlatMap<K, V, S>> : std::true_type {};
+template <class T>
+struct IsFlatMap : std::false_type {};
+template <class K, class V, class S>
+struct IsFlatMap<FlatMap<K, V, S>> : std::true_type {};
 
 template <class T>
 struct IsArray : std::false_type {};
@@ -223,15 +268,27 @@ inline bool need(Reader& reader, uint64_t count) {
 
 // Longer forms than needed are accepted; the 8-byte form only where the target is 64-bit.
 template <class U>
-bool read_varint(Reader& reader, U& out) {
+[[gnu::noinline]] bool read_wide_varint(Reader& reader, U& out);
+
+// Nearly every count, length and small number is one byte: that case stays inline.
+template <class U>
+[[gnu::always_inline]] inline bool read_varint(Reader& reader, U& out) {
   static_assert(std::is_same_v<U, uint32_t> || std::is_same_v<U, uint64_t>);
+  if (reader.position < reader.bytes.size()) {
+    const uint8_t marker = reader.bytes[reader.position];
+    if (marker <= MAX_SINGLE_BYTE) {
+      out = marker;
+      ++reader.position;
+      return true;
+    }
+  }
+  return read_wide_varint(reader, out);
+}
+
+template <class U>
+bool read_wide_varint(Reader& reader, U& out) {
   if (!need(reader, 1)) return false;
   const uint8_t marker = reader.bytes[reader.position];
-  if (marker <= MAX_SINGLE_BYTE) {
-    out = marker;
-    ++reader.position;
-    return true;
-  }
   size_t width = 0;
   if (marker == MARKER_U16) {
     width = 2;
@@ -280,11 +337,72 @@ inline bool read_variant_index(Reader& reader, uint64_t variant_count, uint32_t&
       DecodeError{.kind = DecodeErrorKind::InvalidVariant, .index = index, .variant_count = variant_count});
 }
 
-// Room for at most what fits in RESERVE_LIMIT_BYTES, however large the announced count.
+// The fewest bytes a value of the type can take on the wire.
+template <class T>
+constexpr size_t min_wire_size() {
+  if constexpr (std::is_same_v<T, float>) {
+    return 4;
+  } else if constexpr (std::is_same_v<T, double>) {
+    return 8;
+  } else if constexpr (IsArray<T>::value) {
+    return std::tuple_size_v<T> * min_wire_size<typename T::value_type>();
+  } else if constexpr (IsPair<T>::value) {
+    return min_wire_size<typename T::first_type>() + min_wire_size<typename T::second_type>();
+  } else if constexpr (Record<T> && !detail::IsVariant<T>::value) {
+    using Sum = decltype(T::fields(std::declval<T&>(), [](auto&... fields) {
+      return std::integral_constant<size_t,
+                                    (min_wire_size<std::remove_cvref_t<decltype(fields)>>() + ... + 0)>{};
+    }));
+    return Sum::value;
+  } else {
+    return 1;  // a count, tag, index, byte or one-byte integer
+  }
+}
+
+// How many elements of a list or map are worth room: never more than the rest of the payload can hold, and up
+// front never more than fits in RESERVE_LIMIT_BYTES, however large the announced count. Once the elements
+// read have filled their room it grows in one step to what the rest of the payload can still hold, but never
+// past eight times the elements actually read: a snapshot near the frame cap grows its lists once, and a
+// count that lies buys little memory.
 template <class Element>
-size_t trusted_reserve(uint64_t count) {
+size_t trusted_reserve(uint64_t count, size_t bytes_left, size_t min_element_bytes) {
   constexpr uint64_t limit = std::max<uint64_t>(1, RESERVE_LIMIT_BYTES / sizeof(Element));
-  return static_cast<size_t>(std::min(count, limit));
+  return static_cast<size_t>(std::min({count, limit, uint64_t{bytes_left / min_element_bytes}}));
+}
+
+template <class Container>
+void make_room(Container& out, uint64_t count, size_t bytes_left, size_t min_element_bytes) {
+  if (out.size() < out.capacity()) return;
+  constexpr uint64_t MAX_GROWTH = 8;
+  const uint64_t size = out.size();
+  out.reserve(static_cast<size_t>(std::min(
+      {count, size + bytes_left / min_element_bytes + 1, std::max<uint64_t>(MAX_GROWTH * size, 1)})));
+}
+
+// Checks a text's bytes and moves the reader past them.
+[[gnu::always_inline]] inline bool read_text_bytes(Reader& reader, std::string_view& out) {
+  uint64_t length = 0;
+  if (!read_count(reader, length) || !need(reader, length)) return false;
+  const std::span<const uint8_t> text = reader.bytes.subspan(reader.position, static_cast<size_t>(length));
+  if (!short_ascii(text)) {
+    const Utf8Check check = check_utf8(text);
+    if (!check.valid) {
+      return fail(reader, DecodeError{.kind = DecodeErrorKind::InvalidUtf8,
+                                      .valid_up_to = check.valid_up_to,
+                                      .bad_sequence_length = check.bad_sequence_length});
+    }
+  }
+  out = std::string_view(reinterpret_cast<const char*>(text.data()), text.size());
+  reader.position += text.size();
+  return true;
+}
+
+[[gnu::noinline]] inline bool read_long_text(Reader& reader, Text& out) {
+  const size_t left = reader.remaining();
+  std::string_view text;
+  if (!read_text_bytes(reader, text)) return false;
+  out = reader.texts.make(text, left);
+  return true;
 }
 
 template <class V, size_t... I>
@@ -311,18 +429,33 @@ void write_value(Sink& sink, const T& value) {
     put_le(sink, std::bit_cast<uint32_t>(value));
   } else if constexpr (std::is_same_v<T, double>) {
     put_le(sink, std::bit_cast<uint64_t>(value));
+  } else if constexpr (std::is_same_v<T, Text>) {
+    const std::string_view text = value;
+    if (value.is_inline()) {
+      sink.put_short_text(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint8_t>(text.size()));
+    } else {
+      write_varint(sink, text.size());
+      sink.put(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    }
   } else if constexpr (std::is_same_v<T, std::string>) {
-    write_varint(sink, value.size());
-    sink.put(reinterpret_cast<const uint8_t*>(value.data()), value.size());
+    const std::string_view text = value;
+    write_varint(sink, text.size());
+    sink.put(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   } else if constexpr (NamedEnum<T>) {
     write_varint(sink, static_cast<uint32_t>(value));
   } else if constexpr (IsOptional<T>::value) {
     sink.put_byte(value.has_value() ? 1 : 0);
     if (value) write_value(sink, *value);
-  } else if constexpr (IsVector<T>::value || IsMap<T>::value) {
+  } else if constexpr (IsVector<T>::value) {
     write_varint(sink, value.size());
     for (const auto& element : value)
       write_value(sink, element);
+  } else if constexpr (IsMap<T>::value) {
+    write_varint(sink, value.size());
+    for (const auto& [key, mapped] : value) {
+      write_value(sink, key);
+      write_value(sink, mapped);
+    }
   } else if constexpr (IsArray<T>::value || IsPair<T>::value) {
     std::apply([&sink](const auto&... elements) { (write_value(sink, elements), ...); }, value);
   } else if constexpr (detail::IsVariant<T>::value) {
@@ -360,20 +493,22 @@ bool read_value(Reader& reader, T& out) {
     reader.position += sizeof(Bits);
     return true;
   } else if constexpr (std::is_same_v<T, std::string>) {
-    uint64_t length = 0;
-    if (!read_count(reader, length) || !need(reader, length)) return false;
-    const std::span<const uint8_t> text = reader.bytes.subspan(reader.position, static_cast<size_t>(length));
-    if (!short_ascii(text)) {
-      const Utf8Check check = check_utf8(text);
-      if (!check.valid) {
-        return fail(reader, DecodeError{.kind = DecodeErrorKind::InvalidUtf8,
-                                        .valid_up_to = check.valid_up_to,
-                                        .bad_sequence_length = check.bad_sequence_length});
-      }
-    }
-    out.assign(reinterpret_cast<const char*>(text.data()), text.size());
-    reader.position += text.size();
+    std::string_view text;
+    if (!read_text_bytes(reader, text)) return false;
+    out.assign(text);
     return true;
+  } else if constexpr (std::is_same_v<T, Text>) {
+    // Most texts are short names in plain ASCII with more payload after them: one length byte, a fixed-size
+    // copy, and no call.
+    const size_t left = reader.remaining();
+    const uint8_t* const at = reader.bytes.data() + reader.position;
+    if (left > Text::INLINE_CAPACITY && at[0] <= Text::INLINE_CAPACITY &&
+        short_ascii(std::span<const uint8_t>(at + 1, at[0]))) {
+      out.assign_short_padded(reinterpret_cast<const char*>(at + 1), at[0]);
+      reader.position += 1 + size_t{at[0]};
+      return true;
+    }
+    return read_long_text(reader, out);
   } else if constexpr (NamedEnum<T>) {
     uint32_t index = 0;
     if (!read_variant_index(reader, variant_names(T{}).size(), index)) return false;
@@ -393,8 +528,10 @@ bool read_value(Reader& reader, T& out) {
     uint64_t count = 0;
     if (!read_count(reader, count)) return false;
     out.clear();
-    out.reserve(trusted_reserve<typename T::value_type>(count));
+    constexpr size_t min_bytes = min_wire_size<typename T::value_type>();
+    out.reserve(trusted_reserve<typename T::value_type>(count, reader.remaining(), min_bytes));
     for (uint64_t i = 0; i < count; ++i) {
+      make_room(out, count, reader.remaining(), min_bytes);
       if (!read_value(reader, out.emplace_back())) return false;
     }
     return true;
@@ -402,16 +539,26 @@ bool read_value(Reader& reader, T& out) {
     uint64_t count = 0;
     if (!read_count(reader, count)) return false;
     out.clear();
+    constexpr size_t min_bytes =
+        min_wire_size<typename T::key_type>() + min_wire_size<typename T::mapped_type>();
     if constexpr (requires { out.reserve(size_t{}); }) {
-      out.reserve(trusted_reserve<typename T::value_type>(count));
+      out.reserve(trusted_reserve<typename T::value_type>(count, reader.remaining(), min_bytes));
     }
     for (uint64_t i = 0; i < count; ++i) {
+      if constexpr (requires { out.capacity(); }) make_room(out, count, reader.remaining(), min_bytes);
       typename T::key_type key{};
       if (!read_value(reader, key)) return false;
       // A repeated key is read again into the same entry, so the last one wins. Keys written from an ordered
-      // map arrive sorted, which makes the end hint exact.
-      auto entry = out.try_emplace(out.end(), std::move(key));
-      if (!read_value(reader, entry->second)) return false;
+      // map arrive sorted, which makes appending at the end the common case.
+      auto& value = [&]() -> auto& {
+        if constexpr (IsFlatMap<T>::value) {
+          return out.try_emplace(std::move(key)).first->second;
+        } else {
+          return out.try_emplace(out.end(), std::move(key))->second;
+        }
+      }
+      ();
+      if (!read_value(reader, value)) return false;
     }
     return true;
   } else if constexpr (IsArray<T>::value || IsPair<T>::value) {

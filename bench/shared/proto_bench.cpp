@@ -1,8 +1,8 @@
-// Encoding and decoding a world snapshot of about 1 MiB: 2,000 characters with full equipment and looks, 300
-// mobs and 100 chat lines. Reports bytes per second and, for encoding, the allocations per frame.
+// Encoding and decoding the world snapshot of a busy island, close to the 1 MiB frame cap. Reports bytes per
+// second and the allocations per encoded or decoded frame.
 //
 // This program's global operator new counts calls, so that the benchmark can show that `encode` allocates the
-// frame exactly once.
+// frame exactly once and how few allocations decoding a whole snapshot takes.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/shared/world_frame.hpp"
 #include "shared/proto.hpp"
 
 namespace {
@@ -48,69 +49,8 @@ namespace {
 
 using namespace shared;
 
-// What a warrior, a rogue and a priest wear, by slot key: catalogue names of the item level 4 gear.
-EquipmentMap outfit(int class_index) {
-  const char* const armour[] = {"Plate", "Leather", "Cloth"};
-  const std::string kind = armour[class_index];
-  return {{"MainHand", class_index == 0   ? "Sword_04"
-                       : class_index == 1 ? "Dagger_04"
-                                          : "Staff_04"},
-          {"OffHand", "Shield_04"},
-          {"Head", kind + "_Head_04"},
-          {"Chest", kind + "_Chest_04"},
-          {"Legs", kind + "_Legs_04"},
-          {"Hands", kind + "_Hands_04"},
-          {"Feet", kind + "_Feet_04"},
-          {"Wrists", kind + "_Wrists_04"},
-          {"Back", "Cloak_04"}};
-}
-
-ServerMessage big_world_state() {
-  WorldSnapshot snapshot;
-  for (int i = 0; i < 2'000; ++i) {
-    CharacterSnapshot character;
-    character.account = "player_account_" + std::to_string(i);
-    character.name = "Adventurer " + std::to_string(i);
-    character.key = character.account + ":adventurer " + std::to_string(i);
-    const char* const classes[] = {"Warrior", "Rogue", "Priest"};
-    character.class_name = classes[i % 3];
-    character.level = static_cast<uint32_t>(1 + i % 40);
-    character.xp = i * 37;
-    character.position = {100.0f + static_cast<float>(i % 200), 300.0f + static_cast<float>(i / 200)};
-    character.direction = {0.6f, 0.8f};
-    character.facing = 1.25f;
-    character.health = 80 + i % 50;
-    character.max_health = 130;
-    if (i % 4 == 0) character.food_buff_end = 1'700'000'000.5 + i;
-    character.near_campfire = i % 7 == 0;
-    character.equipment = outfit(i % 3);
-    character.look = CharLook{i % 2 ? "m" : "f",       "hair_02",           "brows_01",
-                              i % 2 ? "beard_03" : "", {0.9f, 0.75f, 0.6f}, {0.2f, 0.15f, 0.1f}};
-    snapshot.characters.emplace(character.key, std::move(character));
-  }
-  for (uint32_t id = 0; id < 300; ++id) {
-    snapshot.mobs.emplace(id, MobSnapshot{id,
-                                          "Skeleton Warrior",
-                                          static_cast<MobKind>(id % 12),
-                                          {140.5f + static_cast<float>(id % 30), 470.5f},
-                                          0.5f,
-                                          40,
-                                          40,
-                                          static_cast<int32_t>(id % 20)});
-  }
-  for (int i = 0; i < 100; ++i) {
-    snapshot.chat_log.push_back(ChatEntry{"Hero" + std::to_string(i),
-                                          "a line of chat about the island, number " + std::to_string(i),
-                                          1'700'000'000 + i});
-  }
-  snapshot.full = true;
-  snapshot.move_run_speed = 6.0f;
-  snapshot.move_walk_speed = 3.0f;
-  return server_message::WorldState{std::move(snapshot)};
-}
-
 const ServerMessage& world_state() {
-  static const ServerMessage message = big_world_state();
+  static const ServerMessage message{server_message::WorldState{bench_frames::busy_island()}};
   return message;
 }
 
@@ -147,7 +87,6 @@ void decode_world_state(benchmark::State& state) {
     benchmark::DoNotOptimize(decoded);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * payload.size()));
-  // Every node of the snapshot's maps and every text longer than the in-place capacity of a string.
   state.counters["allocations_per_decode"] =
       static_cast<double>(allocated) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
 }

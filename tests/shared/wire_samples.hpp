@@ -91,7 +91,7 @@ class SampleMaker {
           {-0.0, std::numeric_limits<double>::quiet_NaN(), 1'700'000'000.25,
            -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::denorm_min(), 0.0, 2.5},
           pick);
-    } else if constexpr (std::is_same_v<T, std::string>) {
+    } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Text>) {
       value = from<std::string>(
           {"", "Ünïcödé ✓ 𝄞", std::string(300, 'x'), "hi", "MainHand", "\"quoted\"\n", "é"}, pick);
     } else if constexpr (NamedEnum<T>) {

@@ -225,7 +225,7 @@ struct LiveGame::Handler {
     }
     const shared::ChatEntry entry = game.world_.add_chat(player->name, std::move(request.text));
     for (const auto& [other, other_player] : game.world_.players()) {
-      out.push_back(Outgoing{other, sm::Chat{entry.sender, entry.text, entry.time, false}});
+      out.push_back(Outgoing{other, sm::Chat{entry.sender.str(), entry.text.str(), entry.time, false}});
     }
     return AfterRequest::KeepOpen;
   }

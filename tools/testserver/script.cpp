@@ -292,12 +292,15 @@ std::optional<std::vector<uint8_t>> big_snapshot(uint64_t bytes) {
     const uint32_t id = 100000u + static_cast<uint32_t>(i);
     snapshot.mobs.emplace(id, mob(id));
   }
-  std::string& padding = snapshot.chat_log.front().text;
+  shared::Text& padding = snapshot.chat_log.front().text;
   size_t size = payload_size(snapshot);
   if (size > bytes) return std::nullopt;
-  padding.assign(bytes - size, 'x');
-  while ((size = payload_size(snapshot)) > bytes && !padding.empty())
-    padding.pop_back();
+  std::string fill(bytes - size, 'x');
+  padding = fill;
+  while ((size = payload_size(snapshot)) > bytes && !fill.empty()) {
+    fill.pop_back();
+    padding = fill;
+  }
   return frame_of(shared::server_message::WorldState{std::move(snapshot)});
 }
 

@@ -30,7 +30,7 @@ std::span<const LookOption> look_options(uint8_t row) {
   }
 }
 
-std::string& look_part(shared::CharLook& look, uint8_t row) {
+shared::Text& look_part(shared::CharLook& look, uint8_t row) {
   switch (row) {
     case LOOK_BODY:
       return look.body;
