@@ -7,66 +7,59 @@
 #include <vector>
 
 #include "bench/shared/world_frame.hpp"
-#include "client/dispatch.hpp"
+#include "client/net/dispatch.hpp"
+#include "engine/app/schedule.hpp"
 
 namespace {
 
-// Every resource one dispatch step writes, as the game holds them.
+// The dispatcher as the game runs it: its system in a schedule over every resource it may write.
 struct DispatchWorld {
-  client::NetClient net;
-  client::Session session;
-  client::WorldState world;
-  client::PlayerData player;
-  client::ChatLog chat;
-  client::ChatExtras extras;
-  engine::Messages<client::FxEvent> fx;
-  client::GatherProgress gather;
-  client::DepletedNodes depleted;
-  engine::StateRequest<client::AppState> next_state;
-  client::TextFocus focus;
-  client::HudFlags hud;
-  client::AdminAccounts admin_accounts;
-  client::VendorShop shop;
-  client::CorpseLootState corpse_loot;
-  client::HouseChestState house_chest;
+  DispatchWorld() {
+    ecs.insert_resource(client::NetClient{});
+    ecs.insert_resource(client::Session{});
+    ecs.insert_resource(client::WorldState{});
+    ecs.insert_resource(client::PlayerData{});
+    ecs.insert_resource(client::ChatLog{});
+    ecs.insert_resource(client::ChatExtras{});
+    ecs.insert_resource(engine::Messages<client::FxEvent>{});
+    ecs.insert_resource(client::GatherProgress{});
+    ecs.insert_resource(client::DepletedNodes{});
+    ecs.insert_resource(engine::StateRequest<client::AppState>{});
+    ecs.insert_resource(engine::CurrentState<client::AppState>{client::AppState::Game});
+    ecs.insert_resource(client::TextFocus{});
+    ecs.insert_resource(client::HudFlags{});
+    ecs.insert_resource(client::AdminAccounts{});
+    ecs.insert_resource(client::VendorShop{});
+    ecs.insert_resource(client::CorpseLootState{});
+    ecs.insert_resource(client::HouseChestState{});
+    schedule.add(engine::system<&client::dispatch_net>());
+  }
 
+  // Receives one frame as the network client does (cut and decoded), then runs one dispatch step.
   bool receive(const std::vector<uint8_t>& frame) {
+    client::NetClient& net = *ecs.resource_mut<client::NetClient>();
     net.inbuf.insert(net.inbuf.end(), frame.begin(), frame.end());
     shared::FrameBatch<shared::ServerMessage> batch = shared::decode_frames<shared::ServerMessage>(net.inbuf);
     if (batch.error) return false;
     for (auto& message : batch.messages)
       net.inbox.push_back(std::move(message));
-    engine::Emit<client::FxEvent> emit(fx);
-    client::DispatchTargets targets{net,
-                                    session,
-                                    world,
-                                    player,
-                                    chat,
-                                    extras,
-                                    emit,
-                                    gather,
-                                    depleted,
-                                    next_state,
-                                    client::AppState::Game,
-                                    focus,
-                                    hud,
-                                    admin_accounts,
-                                    shop,
-                                    corpse_loot,
-                                    house_chest};
-    client::dispatch_step(targets);
-    return world.received;
+    schedule.run(ecs);
+    return world().received;
   }
+  const client::WorldState& world() const { return *ecs.resource<client::WorldState>(); }
+
+  engine::World ecs;
+  engine::Schedule schedule{"dispatch"};
 };
 
 void BM_DispatchFullSnapshot(benchmark::State& state) {
   const std::vector<uint8_t>& frame = bench_frames::busy_island_frame();
   DispatchWorld game;
-  game.net.inbuf.reserve(frame.size());
+  game.ecs.resource_mut<client::NetClient>()->inbuf.reserve(frame.size());
   if (!game.receive(frame)) state.SkipWithError("the snapshot was not taken");
   for (auto _ : state) {
     if (!game.receive(frame)) state.SkipWithError("the snapshot was not taken");
-    benchmark::DoNotOptimize(game.world.snapshot.characters.size());
+    benchmark::DoNotOptimize(game.world().snapshot.characters.size());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frame.size()));
 }

@@ -440,14 +440,14 @@ TEST_F(Living, NpcsStandOnLandAndTheCampfireWarms) {
   for (const auto& [id, npc] : seen.npcs) {
     EXPECT_FALSE(on_water(npc.position)) << id;
     EXPECT_LT(distance(npc.position, SPAWN_POSITION), 15.0f) << id;
-    if (!id.starts_with("vendor_")) continue;
+    if (!std::string_view(id).starts_with("vendor_")) continue;
     ++shops;
-    const auto answers = ask(cm::OpenVendor{id});
+    const auto answers = ask(cm::OpenVendor{id.str()});
     const auto* stock = first_of<sm::VendorStock>(answers);
     // Out of reach of some: walk over first.
     if (stock == nullptr) {
       me().position = npc.position;
-      const auto near = ask(cm::OpenVendor{id});
+      const auto near = ask(cm::OpenVendor{id.str()});
       ASSERT_NE(first_of<sm::VendorStock>(near), nullptr) << id;
       EXPECT_FALSE(first_of<sm::VendorStock>(near)->stock.empty()) << id;
     } else {

@@ -41,7 +41,7 @@ std::optional<shared::EquipSlot> target_slot(const Player& player, const std::st
 }
 
 // A piece taken off goes back into the slot it frees when that is empty, else wherever it fits.
-bool carry(shared::Inventory& inventory, const std::string& item_name, std::optional<uint64_t> freed) {
+bool carry(shared::Inventory& inventory, std::string_view item_name, std::optional<uint64_t> freed) {
   if (freed && !inventory.slots[*freed]) {
     inventory.slots[*freed] = shared::ItemStack::make(item_name, 1);
     return inventory.slots[*freed].has_value();
@@ -119,7 +119,7 @@ Answers answer(World&, Player& player, const cm::MoveEquipment& request) {
   if (!shared::can_equip_in_slot(moving->second, player.class_name, *to)) return current(player);
 
   shared::EquipmentMap equipment = player.equipment;
-  const std::string item_name = moving->second;
+  const std::string item_name = moving->second.str();
   equipment.erase(request.from_slot);
   // A piece already worn at the target trades places with the moving one, where it may go there.
   if (const auto occupant = equipment.find(request.to_slot); occupant != equipment.end()) {

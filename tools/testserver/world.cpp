@@ -156,14 +156,15 @@ shared::WorldSnapshot World::shared_part() const {
     character.equipment = other.equipment;
     character.look = other.look;
     character.running = other.running;
-    snapshot.characters.emplace_hint(snapshot.characters.end(), other.key, std::move(character));
+    snapshot.characters.emplace(other.key, std::move(character));
   }
   for (const auto& [id, mob] : mobs_) {
-    if (mob.alive()) snapshot.mobs.emplace_hint(snapshot.mobs.end(), id, mob.shown);
+    if (mob.alive()) snapshot.mobs.emplace(id, mob.shown);
   }
-  snapshot.npcs.insert(npcs_.begin(), npcs_.end());
+  for (const auto& [id, npc] : npcs_)
+    snapshot.npcs.emplace(id, npc);
   for (const auto& [id, corpse] : corpses_)
-    snapshot.corpses.emplace_hint(snapshot.corpses.end(), id, corpse.shown);
+    snapshot.corpses.emplace(id, corpse.shown);
   for (const auto& [tile, remaining] : depleted_)
     snapshot.depleted_nodes.push_back(shared::DepletedNode{tile.first, tile.second, remaining});
   snapshot.houses_rev = houses_rev_;
