@@ -16,6 +16,7 @@
 #include "client/ui/screens/create.hpp"
 #include "client/ui/screens/join.hpp"
 #include "client/ui/screens/login.hpp"
+#include "client/ui/screens/menu_actions.hpp"
 #include "client/ui/screens/password.hpp"
 #include "client/ui/screens/settings.hpp"
 #include "client/ui/widgets.hpp"
