@@ -275,7 +275,8 @@ TEST_F(LoginScreen, TypingThenAClickInOneFrameKeepsEveryCharacter) {
     app.enter(AppState::Intro);  // a fresh login screen with empty fields
     app.enter(AppState::Login);
     fill("account name", "Kara V");
-    const engine::Entity target = c.is_field ? field_with(c.clicked) : app.interactive(*app.text_node(c.clicked));
+    const engine::Entity target =
+        c.is_field ? field_with(c.clicked) : app.interactive(*app.text_node(c.clicked));
     const auto* box = app.world().get<engine::LayoutBox>(target);
     ASSERT_NE(box, nullptr);
     for (const char letter : std::string_view("el")) {
