@@ -1,13 +1,11 @@
 #pragma once
 // The root plugin of everything in the 3-D world, and the lifecycle of one stay in the game: lights and
-// terrain on entering `Game`, every `GameEntity` removed and the per-stay resources reset on leaving it.
+// terrain on entering `Game`, every `GameEntity` removed and the world's per-stay resources reset on leaving
+// it (the HUD resets its own).
 
 #include <glm/vec3.hpp>
 
 #include "client/app/state.hpp"
-#include "client/ui/hud/admin_state.hpp"
-#include "client/ui/hud/hud_state.hpp"
-#include "client/ui/widgets/text_focus.hpp"
 #include "client/world/assets.hpp"
 #include "client/world/camera_zoom.hpp"
 #include "client/world/entities.hpp"
@@ -30,8 +28,6 @@ void teardown_game(engine::Deferred commands,
                    engine::Query<engine::Entity, engine::With<GameEntity>> entities,
                    engine::Resource<CameraZoom> zoom, engine::Resource<MoveInput> move,
                    engine::Resource<PavedTiles> paved, engine::Resource<PlacingDeed> placing,
-                   engine::Resource<WorldLabels> labels, engine::Resource<SelectedHouse> selected,
-                   engine::Resource<AdminState> admin, engine::Resource<TextFocus> focus,
                    engine::Resource<PropBake> props);
 
 // The point on the ground at ground-plane point (x, z); a tile's centre is tile + 0.5.

@@ -94,8 +94,8 @@ struct InfoScreen : ::testing::Test {
         ->display;
   }
   engine::Entity back_button() {
-    for (const auto& [entity, action] : app.world().query<engine::Entity, const MenuAction>()) {
-      if (action == MenuAction::Back) return entity;
+    for (const auto& [entity, action] : app.world().query<engine::Entity, const InfoAction>()) {
+      if (action == InfoAction::Back) return entity;
     }
     ADD_FAILURE() << "no Back";
     return {};

@@ -7,6 +7,7 @@
 
 #include "client/ui/screens/create.hpp"
 #include "client/ui/screens/login.hpp"
+#include "client/ui/widgets/widgets.hpp"
 #include "engine/ui/node.hpp"
 #include "screens_fixture.hpp"
 #include "test_server_process.hpp"

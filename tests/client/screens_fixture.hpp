@@ -1,6 +1,6 @@
 #pragma once
 // The menu screens on a headless app of their own: window, input and UI of the engine, the client's state
-// resources and every screen system, in a fresh working folder (the screens save the options file there).
+// resources and every screen, in a fresh working folder (the screens save the options file there).
 // Clicks go through the real pointer picking on the laid-out nodes.
 
 #include <unistd.h>
@@ -23,7 +23,7 @@
 #include "client/app/options.hpp"
 #include "client/app/state.hpp"
 #include "client/ui/hud/hud_state.hpp"
-#include "client/ui/screens/screen_systems.hpp"
+#include "client/ui/screens/screens_plugin.hpp"
 #include "client/ui/widgets/text_focus.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/state.hpp"
@@ -87,7 +87,7 @@ struct ScreensApp {
     app.insert_resource(VendorShop{});
     app.insert_resource(CorpseLootState{});
     app.insert_resource(HouseChestState{});
-    add_screen_systems(app);
+    app.add_plugin(ScreensPlugin{});
     if (with_network) {
       app.add_systems(engine::Update, engine::chain(engine::system<&net_poll_system>().in_set<NetPollSet>(),
                                                     engine::system<&dispatch_net>().in_set<DispatchSet>()));

@@ -16,6 +16,7 @@
 #include "client/ui/screens/create.hpp"
 #include "client/ui/screens/join.hpp"
 #include "client/ui/screens/login.hpp"
+#include "client/ui/screens/menu_actions.hpp"
 #include "client/ui/screens/password.hpp"
 #include "client/ui/screens/settings.hpp"
 #include "client/ui/widgets/widgets.hpp"
@@ -23,6 +24,7 @@
 #include "engine/log/field.hpp"
 #include "engine/log/layer.hpp"
 #include "engine/ui/layout.hpp"
+#include "engine/ui/look.hpp"
 #include "engine/ui/node.hpp"
 #include "screens_fixture.hpp"
 
@@ -120,6 +122,41 @@ TEST(ScreenLayout, EachScreenShowsItsTexts) {
     ASSERT_EQ(app.state(), c.state);
     for (const std::string& text : c.texts)
       EXPECT_TRUE(app.has_text(text)) << text;
+  }
+}
+
+TEST(ScreenLayout, EachKindOfButtonKeepsItsSizeCaptionAndCorners) {
+  struct Case {
+    AppState state;
+    bool dialog_open;
+    std::string caption;
+    glm::vec2 size;
+    float font_size;
+    bool rounded;
+    bool hovers;  // takes the hover colours
+  };
+  const Case cases[] = {
+      {AppState::Intro, false, "Quit Game", {240.0f, 64.0f}, 22.0f, true, true},
+      {AppState::Settings, false, "+", {48.0f, 48.0f}, 22.0f, false, true},
+      {AppState::Characters, false, "Delete Selected", {170.0f, 48.0f}, 18.0f, true, true},
+      {AppState::Characters, true, "Cancel", {220.0f, 40.0f}, 16.0f, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    InTempDir dir;
+    ScreensApp app;
+    app.get<HudFlags>().pw_change = c.dialog_open;
+    app.enter(c.state);
+    const std::optional<engine::Entity> caption = app.text_node(c.caption);
+    ASSERT_TRUE(caption.has_value());
+    EXPECT_EQ(app.world().get<engine::UiText>(*caption)->font_size, c.font_size);
+    const engine::Entity button = app.interactive(*caption);
+    ASSERT_NE(button, *caption);
+    EXPECT_EQ(app.world().get<engine::LayoutBox>(button)->size, c.size);
+    const auto* corners = app.world().get<engine::BorderRadius>(button);
+    EXPECT_EQ(corners != nullptr, c.rounded);
+    if (corners) EXPECT_EQ(*corners, engine::BorderRadius::all(6.0f));
+    EXPECT_EQ(app.world().has<MenuButton>(button), c.hovers);
   }
 }
 
@@ -274,7 +311,8 @@ TEST_F(LoginScreen, TypingThenAClickInOneFrameKeepsEveryCharacter) {
     app.enter(AppState::Intro);  // a fresh login screen with empty fields
     app.enter(AppState::Login);
     fill("account name", "Kara V");
-    const engine::Entity target = c.is_field ? field_with(c.clicked) : app.interactive(*app.text_node(c.clicked));
+    const engine::Entity target =
+        c.is_field ? field_with(c.clicked) : app.interactive(*app.text_node(c.clicked));
     const auto* box = app.world().get<engine::LayoutBox>(target);
     ASSERT_NE(box, nullptr);
     for (const char letter : std::string_view("el")) {

@@ -15,6 +15,7 @@
 
 #include "client/app/app_state.hpp"
 #include "client/app/state.hpp"
+#include "client/ui/screens/characters.hpp"
 #include "client/ui/screens/create.hpp"
 #include "client/ui/widgets/widgets.hpp"
 #include "engine/app/app.hpp"

@@ -2,6 +2,18 @@
 
 #include <fmt/format.h>
 
+#include "client/app/app_state.hpp"
+#include "client/net/net.hpp"
+#include "client/app/state.hpp"
+#include "client/ui/screens/menu_actions.hpp"
+#include "client/ui/widgets/widgets.hpp"
+#include "engine/app/state.hpp"
+#include "engine/ecs/deferred.hpp"
+#include "engine/ecs/hierarchy.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/resource.hpp"
+#include "engine/ecs/system_local.hpp"
+#include "engine/ui/interaction.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/text.hpp"
 #include "shared/messages.hpp"
@@ -49,8 +61,6 @@ void spawn_account_row(engine::Deferred& commands, engine::Entity parent,
   spawn_text(commands, toggle, account.is_admin ? "Revoke" : "Grant", 12.0f, menu_text());
 }
 
-}  // namespace
-
 void setup_accounts(engine::Deferred commands, engine::Resource<NetClient> net) {
   net->send(shared::client_message::AdminListAccounts{});
 
@@ -59,7 +69,7 @@ void setup_accounts(engine::Deferred commands, engine::Resource<NetClient> net) 
   spawn_text(commands, root, "New account:", 14.0f, menu_text(0.6f));
   commands.insert(spawn_small_field(commands, root, "account name", TextFieldKind::Free), AcctNameField{});
   commands.insert(spawn_small_field(commands, root, "password", TextFieldKind::Masked), AcctPassField{});
-  commands.insert(spawn_menu_button(commands, root, "Create Account"), MenuButton{}, MenuAction::AdminCreate);
+  commands.insert(spawn_button(commands, root, "Create Account"), MenuButton{}, AccountsAction::AdminCreate);
 
   engine::UiNode list;
   list.flex_direction = engine::FlexDirection::Column;
@@ -68,12 +78,12 @@ void setup_accounts(engine::Deferred commands, engine::Resource<NetClient> net) 
   list.margin = engine::UiRect::px(0.0f, 0.0f, 10.0f, 0.0f);
   commands.spawn_child(root, AccountListRoot{}, list);
 
-  commands.insert(spawn_menu_button(commands, root, "Back"), MenuButton{}, MenuAction::Back);
+  commands.insert(spawn_button(commands, root, "Back"), MenuButton{}, AccountsAction::Back);
   spawn_notice(commands, root);
 }
 
 void update_accounts(
-    MenuPresses presses,
+    MenuPresses<AccountsAction> presses,
     engine::Query<const engine::PointerState, const AcctGrantToggle, engine::Changed<engine::PointerState>>
         toggles,
     engine::Query<const TextField, engine::With<AcctNameField>> name_fields,
@@ -115,12 +125,12 @@ void update_accounts(
                                                     .is_admin = toggle.is_admin});
   }
 
-  for (const MenuAction action : actions(presses)) {
+  for (const AccountsAction action : actions(presses)) {
     switch (action) {
-      case MenuAction::Back:
+      case AccountsAction::Back:
         next_state->set(AppState::Characters);
         break;
-      case MenuAction::AdminCreate: {
+      case AccountsAction::AdminCreate: {
         const std::string name = first_field_value(name_fields);
         const std::string password = first_field_value(password_fields);
         if (name.empty() || password.empty()) {
@@ -130,10 +140,17 @@ void update_accounts(
         net->send(shared::client_message::AdminCreateAccount{.account_name = name, .password = {password}});
         break;
       }
-      default:
-        break;
     }
   }
+}
+
+}  // namespace
+
+void add_accounts_screen(engine::App& app) {
+  app.insert_resource_if_absent(AdminAccounts{});
+  app.add_systems(engine::on_enter(AppState::Accounts), engine::system<&setup_accounts>());
+  app.add_systems(engine::Update,
+                  engine::system<&update_accounts>().run_if(engine::in_state(AppState::Accounts)));
 }
 
 }  // namespace client

@@ -5,7 +5,19 @@
 #include <utility>
 #include <vector>
 
+#include "client/app/app_state.hpp"
+#include "client/net/net.hpp"
+#include "client/app/state.hpp"
+#include "client/ui/hud/hud_state.hpp"
+#include "client/ui/screens/menu_actions.hpp"
+#include "client/ui/screens/password.hpp"
 #include "client/ui/widgets/widgets.hpp"
+#include "engine/app/state.hpp"
+#include "engine/ecs/deferred.hpp"
+#include "engine/ecs/hierarchy.hpp"
+#include "engine/ecs/resource.hpp"
+#include "engine/ecs/system_local.hpp"
+#include "engine/ui/interaction.hpp"
 #include "engine/ui/node.hpp"
 #include "shared/messages.hpp"
 
@@ -15,21 +27,18 @@ namespace {
 
 using engine::Val;
 
+using CharacterRowPresses =
+    engine::Query<const engine::PointerState, const CharacterRow, engine::Changed<engine::PointerState>>;
+using CharacterListRoots = engine::Query<engine::Entity, engine::With<CharacterListRoot>>;
+
 struct ActionButton {
   const char* caption;
-  MenuAction action;
+  CharactersAction action;
 };
 
 void spawn_action_button(engine::Deferred& commands, engine::Entity parent, const ActionButton& button) {
-  engine::UiNode node;
-  node.width = Val::px(170.0f);
-  node.height = Val::px(48.0f);
-  node.align_items = engine::AlignItems::Center;
-  node.justify_content = engine::JustifyContent::Center;
-  const engine::Entity entity =
-      commands.spawn_child(parent, engine::PointerState::None, MenuButton{}, button.action, node,
-                           engine::BorderRadius::all(6.0f), engine::BackgroundColor{BUTTON_IDLE});
-  spawn_text(commands, entity, button.caption, 18.0f, menu_text());
+  commands.insert(spawn_button(commands, parent, button.caption, ButtonLook::Bar), MenuButton{},
+                  button.action);
 }
 
 void spawn_row(engine::Deferred& commands, engine::Entity list, std::size_t index,
@@ -66,6 +75,8 @@ void write_slot_lines(const Session& session,
   }
 }
 
+namespace {
+
 void setup_characters(engine::Deferred commands, engine::Resource<NetClient> net,
                       engine::Resource<Session> session) {
   session->selected = NO_SELECTION;
@@ -92,13 +103,13 @@ void setup_characters(engine::Deferred commands, engine::Resource<NetClient> net
   buttons.column_gap = Val::px(10.0f);
   const engine::Entity button_row = commands.spawn_child(root, buttons);
   std::vector<ActionButton> shown = {
-      {"Join Server", MenuAction::EnterWorld},
-      {"Create New", MenuAction::NewCharacter},
-      {"Delete Selected", MenuAction::DeleteSelected},
-      {"Password", MenuAction::OpenPasswordChange},
+      {"Join Server", CharactersAction::EnterWorld},
+      {"Create New", CharactersAction::NewCharacter},
+      {"Delete Selected", CharactersAction::DeleteSelected},
+      {"Password", CharactersAction::OpenPasswordChange},
   };
-  if (session->is_admin) shown.push_back({"Accounts", MenuAction::OpenAccounts});
-  shown.push_back({"Back", MenuAction::Back});
+  if (session->is_admin) shown.push_back({"Accounts", CharactersAction::OpenAccounts});
+  shown.push_back({"Back", CharactersAction::Back});
   for (const ActionButton& button : shown)
     spawn_action_button(commands, button_row, button);
 
@@ -123,7 +134,8 @@ void rebuild_character_list(const CharacterListRoots& roots, engine::Query<const
   }
 }
 
-void update_characters(MenuPresses presses, CharacterRowPresses rows, CharacterListRoots roots,
+void update_characters(MenuPresses<CharactersAction> presses, CharacterRowPresses rows,
+                       CharacterListRoots roots,
                        engine::Query<engine::UiText, engine::With<CharacterSlotText>> slot_lines,
                        engine::Query<const engine::Children> children, engine::Resource<NetClient> net,
                        engine::Resource<Session> session,
@@ -138,25 +150,25 @@ void update_characters(MenuPresses presses, CharacterRowPresses rows, CharacterL
     selection_changed = true;
   }
 
-  for (const MenuAction action : actions(presses)) {
+  for (const CharactersAction action : actions(presses)) {
     switch (action) {
-      case MenuAction::Back:
+      case CharactersAction::Back:
         next_state->set(AppState::Login);
         break;
-      case MenuAction::EnterWorld:
+      case CharactersAction::EnterWorld:
         if (const auto* character = selected_character(session.read())) {
           session->character_name = character->name;
           net->send(shared::client_message::SelectCharacter{.character_name = character->name});
         }
         break;
-      case MenuAction::NewCharacter:
+      case CharactersAction::NewCharacter:
         if (session.read().characters.size() < session.read().max_characters) {
           next_state->set(AppState::CreateCharacter);
         } else {
           session->notice = "No free character slots \u2014 a Small House adds 2.";
         }
         break;
-      case MenuAction::DeleteSelected:
+      case CharactersAction::DeleteSelected:
         if (const auto* character = selected_character(session.read())) {
           net->send(shared::client_message::DeleteCharacter{.character_name = character->name});
           // A second press must not delete whichever character moves into this row.
@@ -164,13 +176,11 @@ void update_characters(MenuPresses presses, CharacterRowPresses rows, CharacterL
           selection_changed = true;
         }
         break;
-      case MenuAction::OpenAccounts:
+      case CharactersAction::OpenAccounts:
         if (session.read().is_admin) next_state->set(AppState::Accounts);
         break;
-      case MenuAction::OpenPasswordChange:
+      case CharactersAction::OpenPasswordChange:
         flags->pw_change = true;
-        break;
-      default:
         break;
     }
   }
@@ -181,6 +191,16 @@ void update_characters(MenuPresses presses, CharacterRowPresses rows, CharacterL
   } else if (selection_changed) {
     rebuild_character_list(roots, children, session.read(), commands);
   }
+}
+
+}  // namespace
+
+void add_characters_screen(engine::App& app) {
+  app.insert_resource_if_absent(HudFlags{});
+  app.add_systems(engine::on_enter(AppState::Characters), engine::system<&setup_characters>());
+  app.add_systems(engine::Update,
+                  engine::system<&update_characters>().run_if(engine::in_state(AppState::Characters)));
+  add_password_dialog(app, AppState::Characters);
 }
 
 }  // namespace client

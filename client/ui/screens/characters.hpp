@@ -7,18 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "client/app/app_state.hpp"
-#include "client/net/net.hpp"
-#include "client/app/state.hpp"
-#include "client/ui/hud/hud_state.hpp"
-#include "client/ui/screens/menu_actions.hpp"
-#include "engine/app/state.hpp"
-#include "engine/ecs/deferred.hpp"
-#include "engine/ecs/hierarchy.hpp"
+#include "engine/app/app.hpp"
 #include "engine/ecs/query.hpp"
-#include "engine/ecs/resource.hpp"
-#include "engine/ecs/system_local.hpp"
-#include "engine/ui/interaction.hpp"
 #include "engine/ui/text.hpp"
 
 namespace client {
@@ -32,6 +22,16 @@ struct CharacterRow {
 };
 struct CharacterSlotText {};
 struct CharPreviewImage {};
+enum class CharactersAction : uint8_t {
+  EnterWorld,
+  NewCharacter,
+  DeleteSelected,
+  OpenPasswordChange,
+  OpenAccounts,
+  Back,
+};
+
+struct Session;
 
 // "Characters: 2/4", or "Characters: 2 (∞)" for an unlimited account.
 std::string character_slot_line(std::size_t count, uint32_t max_characters);
@@ -39,21 +39,6 @@ std::string character_slot_line(std::size_t count, uint32_t max_characters);
 void write_slot_lines(const Session& session,
                       engine::Query<engine::UiText, engine::With<CharacterSlotText>>& lines);
 
-void setup_characters(engine::Deferred commands, engine::Resource<NetClient> net,
-                      engine::Resource<Session> session);
-
-using CharacterRowPresses =
-    engine::Query<const engine::PointerState, const CharacterRow, engine::Changed<engine::PointerState>>;
-using CharacterListRoots = engine::Query<engine::Entity, engine::With<CharacterListRoot>>;
-
-void rebuild_character_list(const CharacterListRoots& roots, engine::Query<const engine::Children>& children,
-                            const Session& session, engine::Deferred& commands);
-
-void update_characters(MenuPresses presses, CharacterRowPresses rows, CharacterListRoots roots,
-                       engine::Query<engine::UiText, engine::With<CharacterSlotText>> slot_lines,
-                       engine::Query<const engine::Children> children, engine::Resource<NetClient> net,
-                       engine::Resource<Session> session,
-                       engine::Resource<engine::StateRequest<AppState>> next_state, engine::Deferred commands,
-                       engine::Resource<HudFlags> flags, engine::SystemLocal<uint64_t> built_revision);
+void add_characters_screen(engine::App& app);
 
 }  // namespace client

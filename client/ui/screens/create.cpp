@@ -5,7 +5,19 @@
 #include <algorithm>
 #include <utility>
 
+#include "client/app/app_state.hpp"
+#include "client/net/net.hpp"
+#include "client/app/state.hpp"
+#include "client/ui/screens/characters.hpp"
+#include "client/ui/screens/menu_actions.hpp"
+#include "client/ui/widgets/widgets.hpp"
+#include "engine/app/state.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/resource.hpp"
+#include "engine/ui/interaction.hpp"
+#include "engine/ui/look.hpp"
 #include "engine/ui/node.hpp"
+#include "engine/ui/text.hpp"
 #include "shared/messages.hpp"
 
 namespace client {
@@ -150,6 +162,8 @@ void tint_row(engine::Deferred& commands, engine::Entity parent, std::string_vie
   }
 }
 
+namespace {
+
 void setup_create_character(engine::Deferred commands) {
   const engine::Entity root = spawn_screen_root(commands);
   spawn_title(commands, root, "Create Character", 48.0f);
@@ -168,14 +182,14 @@ void setup_create_character(engine::Deferred commands) {
   buttons.column_gap = Val::px(10.0f);
   buttons.margin = engine::UiRect::px(0.0f, 0.0f, 10.0f, 0.0f);
   const engine::Entity button_row = commands.spawn_child(root, buttons);
-  commands.insert(spawn_menu_button(commands, button_row, "Create"), MenuButton{},
-                  MenuAction::SubmitCreateCharacter);
-  commands.insert(spawn_menu_button(commands, button_row, "Back"), MenuButton{}, MenuAction::Back);
+  commands.insert(spawn_button(commands, button_row, "Create"), MenuButton{},
+                  CreateAction::SubmitCreateCharacter);
+  commands.insert(spawn_button(commands, button_row, "Back"), MenuButton{}, CreateAction::Back);
   spawn_notice(commands, root);
 }
 
 void update_create_character(
-    MenuPresses presses,
+    MenuPresses<CreateAction> presses,
     engine::Query<const engine::PointerState, const ClassButton, engine::BackgroundColor> class_buttons,
     engine::Query<const engine::PointerState, const LookButton, engine::BackgroundColor> look_buttons,
     engine::Query<const engine::PointerState, const TintButton, engine::BorderColor> swatches,
@@ -238,12 +252,12 @@ void update_create_character(
 
   const std::string name = first_field_value(name_fields);
 
-  for (const MenuAction action : actions(presses)) {
+  for (const CreateAction action : actions(presses)) {
     switch (action) {
-      case MenuAction::Back:
+      case CreateAction::Back:
         next_state->set(AppState::Characters);
         break;
-      case MenuAction::SubmitCreateCharacter:
+      case CreateAction::SubmitCreateCharacter:
         if (name.empty()) break;
         if (locked) {
           session->notice = "Pick an unlocked class.";
@@ -252,10 +266,16 @@ void update_create_character(
         net->send(shared::client_message::CreateCharacter{
             .character_name = name, .class_name = shown.create_class, .look = shown.create_look});
         break;
-      default:
-        break;
     }
   }
+}
+
+}  // namespace
+
+void add_create_screen(engine::App& app) {
+  app.add_systems(engine::on_enter(AppState::CreateCharacter), engine::system<&setup_create_character>());
+  app.add_systems(engine::Update, engine::system<&update_create_character>().run_if(
+                                      engine::in_state(AppState::CreateCharacter)));
 }
 
 }  // namespace client

@@ -11,19 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "client/app/app_state.hpp"
-#include "client/net/net.hpp"
-#include "client/app/state.hpp"
-#include "client/ui/screens/characters.hpp"
-#include "client/ui/screens/menu_actions.hpp"
-#include "client/ui/widgets/widgets.hpp"
-#include "engine/app/state.hpp"
+#include "engine/app/app.hpp"
 #include "engine/ecs/deferred.hpp"
-#include "engine/ecs/query.hpp"
-#include "engine/ecs/resource.hpp"
-#include "engine/ui/interaction.hpp"
-#include "engine/ui/look.hpp"
-#include "engine/ui/text.hpp"
+#include "engine/ecs/entity.hpp"
 #include "shared/records.hpp"
 
 namespace client {
@@ -42,6 +32,7 @@ struct TintButton {
   uint8_t row = 0;  // 0 skin, anything else hair colour
 };
 struct CreatePreviewImage {};
+enum class CreateAction : uint8_t { SubmitCreateCharacter, Back };
 
 struct LookOption {
   std::string_view caption;
@@ -88,16 +79,6 @@ void look_row(engine::Deferred& commands, engine::Entity parent, std::string_vie
 void tint_row(engine::Deferred& commands, engine::Entity parent, std::string_view label, uint8_t row,
               const shared::Colour* colours, std::size_t count);
 
-void setup_create_character(engine::Deferred commands);
-void update_create_character(
-    MenuPresses presses,
-    engine::Query<const engine::PointerState, const ClassButton, engine::BackgroundColor> class_buttons,
-    engine::Query<const engine::PointerState, const LookButton, engine::BackgroundColor> look_buttons,
-    engine::Query<const engine::PointerState, const TintButton, engine::BorderColor> swatches,
-    engine::Query<const TextField, engine::With<CharNameField>> name_fields,
-    engine::Query<engine::UiText, engine::With<CharacterSlotText>> slot_lines,
-    engine::Query<engine::UiText, engine::With<ClassHintText>, engine::Without<CharacterSlotText>> hints,
-    engine::Resource<Session> session, engine::Resource<NetClient> net,
-    engine::Resource<engine::StateRequest<AppState>> next_state);
+void add_create_screen(engine::App& app);
 
 }  // namespace client

@@ -5,8 +5,23 @@
 #include <cmath>
 #include <utility>
 
+#include "client/app/app_state.hpp"
 #include "client/app/lower_case.hpp"
 #include "client/ui/screens/create.hpp"
+#include "client/ui/screens/info_stage.hpp"
+#include "client/ui/screens/menu_actions.hpp"
+#include "client/ui/widgets/widgets.hpp"
+#include "engine/app/state.hpp"
+#include "engine/assets/store.hpp"
+#include "engine/ecs/deferred.hpp"
+#include "engine/ecs/hierarchy.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/resource.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/time/time.hpp"
+#include "engine/ui/interaction.hpp"
+#include "engine/ui/look.hpp"
+#include "engine/ui/node.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/val.hpp"
 
@@ -19,6 +34,15 @@ using engine::Val;
 constexpr glm::vec4 TAB_ACCENT = BUTTON_PRESSED;
 constexpr float TURN_SPEED = 0.5f;  // radians per second
 constexpr glm::vec3 UP{0.0f, 1.0f, 0.0f};
+
+using InfoTabPresses =
+    engine::Query<const engine::PointerState, const InfoTabButton, engine::Changed<engine::PointerState>>;
+using InfoEntryPresses =
+    engine::Query<const engine::PointerState, const InfoEntryButton, engine::Changed<engine::PointerState>>;
+using InfoRotatePresses =
+    engine::Query<const engine::PointerState, const InfoRotateButton, engine::Changed<engine::PointerState>>;
+using StageCameras =
+    engine::Query<engine::Entity, engine::With<InfoStageEntity>, engine::With<engine::Camera3d>>;
 
 template <class... F>
 struct Overloaded : F... {
@@ -149,6 +173,8 @@ engine::Transform model_view_camera(const ModelBrowser& browser) {
   return camera;
 }
 
+namespace {
+
 void setup_info(engine::Deferred commands, engine::Resource<ModelBrowser> browser) {
   // Marked changed on every visit, so that the Models tab's labels are written again.
   browser.write();
@@ -160,10 +186,10 @@ void setup_info(engine::Deferred commands, engine::Resource<ModelBrowser> browse
   engine::UiNode content;
   content.align_items = engine::AlignItems::Start;
   commands.spawn_child(root, InfoContent{}, content);
-  commands.insert(spawn_menu_button(commands, root, "Back"), MenuButton{}, MenuAction::Back);
+  commands.insert(spawn_button(commands, root, "Back"), MenuButton{}, InfoAction::Back);
 }
 
-void update_info(engine::Deferred commands, MenuPresses presses, InfoTabPresses tab_presses,
+void update_info(engine::Deferred commands, MenuPresses<InfoAction> presses, InfoTabPresses tab_presses,
                  InfoEntryPresses entry_presses, InfoRotatePresses rotate_presses,
                  engine::Query<const InfoTabButton, engine::BackgroundColor> tab_buttons,
                  engine::Query<engine::Entity, engine::With<InfoContent>> contents,
@@ -176,8 +202,8 @@ void update_info(engine::Deferred commands, MenuPresses presses, InfoTabPresses 
                  engine::Query<engine::Transform, engine::With<InfoStageEntity>> stage_transforms,
                  StageCameras stage_cameras) {
   // Back wins over everything pressed with it: the screen's state stays as it was.
-  for (const MenuAction action : actions(presses)) {
-    if (action == MenuAction::Back) {
+  for (const InfoAction action : actions(presses)) {
+    if (action == InfoAction::Back) {
       next_state->set(AppState::Intro);
       return;
     }
@@ -233,6 +259,7 @@ void update_info(engine::Deferred commands, MenuPresses presses, InfoTabPresses 
   // After every rebuild the stage subject is replaced here, once the world assets exist (refresh_stage).
 }
 
+// The image store is optional: an app without one never made a stage image.
 void cleanup_info(engine::Deferred commands,
                   engine::Query<engine::Entity, engine::With<InfoStageEntity>> stage_entities,
                   engine::Resource<InfoStage> stage, engine::Resource<InfoState> state,
@@ -256,6 +283,17 @@ void cleanup_info(engine::Deferred commands,
   browser->spin = true;
   browser->dragging = false;
   browser->panning = false;
+}
+
+}  // namespace
+
+void add_info_screen(engine::App& app) {
+  app.insert_resource_if_absent(InfoState{});
+  app.insert_resource_if_absent(InfoStage{});
+  app.insert_resource_if_absent(ModelBrowser{});
+  app.add_systems(engine::on_enter(AppState::Info), engine::system<&setup_info>());
+  app.add_systems(engine::on_exit(AppState::Info), engine::system<&cleanup_info>());
+  app.add_systems(engine::Update, engine::system<&update_info>().run_if(engine::in_state(AppState::Info)));
 }
 
 }  // namespace client

@@ -11,28 +11,15 @@
 #include <string_view>
 #include <variant>
 
-#include "client/app/app_state.hpp"
-#include "client/ui/screens/info_stage.hpp"
-#include "client/ui/screens/menu_actions.hpp"
 #include "client/ui/screens/model_browser.hpp"
-#include "client/ui/widgets/widgets.hpp"
-#include "engine/app/state.hpp"
-#include "engine/assets/store.hpp"
-#include "engine/ecs/deferred.hpp"
-#include "engine/ecs/hierarchy.hpp"
-#include "engine/ecs/query.hpp"
-#include "engine/ecs/resource.hpp"
-#include "engine/render/camera.hpp"
-#include "engine/time/time.hpp"
+#include "engine/app/app.hpp"
 #include "engine/transform/transform.hpp"
-#include "engine/ui/interaction.hpp"
-#include "engine/ui/look.hpp"
-#include "engine/ui/node.hpp"
 #include "shared/kinds.hpp"
 
 namespace client {
 
 enum class InfoTab : uint8_t { Mobs, Classes, Buildings, Models };
+enum class InfoAction : uint8_t { Back };
 
 inline constexpr std::array<InfoTab, 4> INFO_TABS{InfoTab::Mobs, InfoTab::Classes, InfoTab::Buildings,
                                                   InfoTab::Models};
@@ -108,35 +95,6 @@ struct ModelRescan {};
 // browser's distance and yaw, a quarter of the distance above it, looking at it.
 engine::Transform model_view_camera(const ModelBrowser& browser);
 
-void setup_info(engine::Deferred commands, engine::Resource<ModelBrowser> browser);
-
-using InfoTabPresses =
-    engine::Query<const engine::PointerState, const InfoTabButton, engine::Changed<engine::PointerState>>;
-using InfoEntryPresses =
-    engine::Query<const engine::PointerState, const InfoEntryButton, engine::Changed<engine::PointerState>>;
-using InfoRotatePresses =
-    engine::Query<const engine::PointerState, const InfoRotateButton, engine::Changed<engine::PointerState>>;
-using StageCameras =
-    engine::Query<engine::Entity, engine::With<InfoStageEntity>, engine::With<engine::Camera3d>>;
-
-void update_info(engine::Deferred commands, MenuPresses presses, InfoTabPresses tab_presses,
-                 InfoEntryPresses entry_presses, InfoRotatePresses rotate_presses,
-                 engine::Query<const InfoTabButton, engine::BackgroundColor> tab_buttons,
-                 engine::Query<engine::Entity, engine::With<InfoContent>> contents,
-                 engine::Query<const engine::Children> children, engine::Resource<InfoState> state,
-                 engine::Resource<const InfoStage> stage, engine::Resource<ModelBrowser> browser,
-                 engine::Query<const TextField, engine::With<ModelFilter>> filter_fields,
-                 engine::Query<engine::UiNode, engine::With<ModelFilterRow>> filter_rows,
-                 engine::Resource<engine::StateRequest<AppState>> next_state,
-                 engine::Resource<const engine::Time> time,
-                 engine::Query<engine::Transform, engine::With<InfoStageEntity>> stage_transforms,
-                 StageCameras stage_cameras);
-
-// The image store is optional: an app without one never made a stage image.
-void cleanup_info(engine::Deferred commands,
-                  engine::Query<engine::Entity, engine::With<InfoStageEntity>> stage_entities,
-                  engine::Resource<InfoStage> stage, engine::Resource<InfoState> state,
-                  engine::Resource<ModelBrowser> browser,
-                  engine::OptionalResource<engine::AssetStore<engine::Image>> images);
+void add_info_screen(engine::App& app);
 
 }  // namespace client

@@ -6,16 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/app/app_state.hpp"
-#include "client/net/net.hpp"
-#include "client/app/state.hpp"
-#include "client/ui/screens/menu_actions.hpp"
-#include "client/ui/widgets/widgets.hpp"
-#include "engine/app/state.hpp"
-#include "engine/ecs/deferred.hpp"
-#include "engine/ecs/query.hpp"
-#include "engine/ecs/resource.hpp"
-#include "engine/input/input_state.hpp"
+#include "engine/app/app.hpp"
 
 namespace client {
 
@@ -29,18 +20,16 @@ struct PublicServer {
 };
 
 struct IpField {};
+enum class JoinAction : uint8_t { PublicServer, LocalServer, Connect, Back };
+
+struct NetClient;
+struct Session;
 
 // What "Connect" and Enter connect to: empty means the local server, no colon means the default port.
 std::string typed_address(std::string_view typed);
 
 void connect_to(NetClient& net, Session& session, const std::string& address);
 
-void setup_join_server(engine::Deferred commands, engine::Resource<const PublicServer> public_server);
-void update_join_server(MenuPresses presses, engine::Query<const TextField, engine::With<IpField>> fields,
-                        engine::Resource<NetClient> net, engine::Resource<Session> session,
-                        engine::Resource<engine::StateRequest<AppState>> next_state,
-                        engine::Resource<const engine::InputState<engine::KeyCode>> keys,
-                        engine::Resource<const PublicServer> public_server);
-void cleanup_join_server(engine::Resource<NetClient> net);
+void add_join_screen(engine::App& app);
 
 }  // namespace client

@@ -4,6 +4,18 @@
 
 #include <string>
 
+#include "client/app/app_state.hpp"
+#include "client/net/net.hpp"
+#include "client/app/options.hpp"
+#include "client/app/state.hpp"
+#include "client/ui/screens/menu_actions.hpp"
+#include "client/ui/widgets/widgets.hpp"
+#include "engine/app/state.hpp"
+#include "engine/ecs/deferred.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/resource.hpp"
+#include "engine/input/input_state.hpp"
+#include "engine/ui/node.hpp"
 #include "shared/messages.hpp"
 
 namespace client {
@@ -24,7 +36,7 @@ void spawn_remember_row(engine::Deferred& commands, engine::Entity root, bool re
   row.align_items = engine::AlignItems::Center;
   // Transparent at first: the hover system gives it the idle colour in its first frame.
   const engine::Entity button =
-      commands.spawn_child(root, engine::PointerState::None, MenuButton{}, MenuAction::ToggleRemember, row,
+      commands.spawn_child(root, engine::PointerState::None, MenuButton{}, LoginAction::ToggleRemember, row,
                            engine::BorderRadius::all(4.0f), engine::BackgroundColor{NO_COLOUR});
 
   engine::UiNode box;
@@ -49,8 +61,6 @@ void remember(Options& options, const std::string& name) {
   options.save();
 }
 
-}  // namespace
-
 void setup_login(engine::Deferred commands, engine::Resource<const Session> session,
                  engine::Resource<const Options> options) {
   const engine::Entity root = spawn_screen_root(commands);
@@ -68,14 +78,14 @@ void setup_login(engine::Deferred commands, engine::Resource<const Session> sess
   spawn_remember_row(commands, root, options->remember_name);
   commands.insert(spawn_text_field(commands, root, "password", 32, TextFieldKind::Masked), PasswordField{});
 
-  commands.insert(spawn_menu_button(commands, root, "Login"), MenuButton{}, MenuAction::SubmitLogin);
-  commands.insert(spawn_menu_button(commands, root, "Create Account"), MenuButton{},
-                  MenuAction::SubmitCreateAccount, CreateAccountButton{});
-  commands.insert(spawn_menu_button(commands, root, "Back"), MenuButton{}, MenuAction::Back);
+  commands.insert(spawn_button(commands, root, "Login"), MenuButton{}, LoginAction::SubmitLogin);
+  commands.insert(spawn_button(commands, root, "Create Account"), MenuButton{},
+                  LoginAction::SubmitCreateAccount, CreateAccountButton{});
+  commands.insert(spawn_button(commands, root, "Back"), MenuButton{}, LoginAction::Back);
   spawn_notice(commands, root);
 }
 
-void update_login(MenuPresses presses,
+void update_login(MenuPresses<LoginAction> presses,
                   engine::Query<const TextField, engine::With<AccountField>> account_fields,
                   engine::Query<const TextField, engine::With<PasswordField>, engine::Without<AccountField>>
                       password_fields,
@@ -87,26 +97,24 @@ void update_login(MenuPresses presses,
   const std::string password = first_field_value(password_fields);
 
   bool login_wanted = false;
-  for (const MenuAction action : actions(presses)) {
+  for (const LoginAction action : actions(presses)) {
     switch (action) {
-      case MenuAction::Back:
+      case LoginAction::Back:
         net->disconnect();
         next_state->set(AppState::JoinServer);
         break;
-      case MenuAction::SubmitLogin:
+      case LoginAction::SubmitLogin:
         login_wanted = true;
         break;
-      case MenuAction::SubmitCreateAccount:
+      case LoginAction::SubmitCreateAccount:
         session->account_name = account;
         if (options.read().remember_name && !account.empty()) remember(*options, account);
         net->send(shared::client_message::CreateAccount{.account_name = account, .password = {password}});
         break;
-      case MenuAction::ToggleRemember:
+      case LoginAction::ToggleRemember:
         options->remember_name = !options->remember_name;
         if (!options->remember_name) options->saved_name.clear();
         options->save();
-        break;
-      default:
         break;
     }
   }
@@ -132,6 +140,16 @@ void update_create_button(engine::Resource<const Session> session,
   for (const auto& [node] : buttons) {
     if (node.read().display != wanted) node->display = wanted;
   }
+}
+
+}  // namespace
+
+void add_login_screen(engine::App& app) {
+  app.add_systems(engine::on_enter(AppState::Login), engine::system<&setup_login>());
+  app.add_systems(engine::Update,
+                  engine::SystemGroup(engine::system<&update_login>(), engine::system<&update_remember_dot>(),
+                                      engine::system<&update_create_button>())
+                      .run_if(engine::in_state(AppState::Login)));
 }
 
 }  // namespace client

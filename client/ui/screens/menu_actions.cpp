@@ -11,14 +11,6 @@ constexpr int32_t NOTICE_Z = 1;
 
 }  // namespace
 
-std::vector<MenuAction> actions(const MenuPresses& presses) {
-  std::vector<MenuAction> pressed;
-  for (const auto& [pointer, action] : presses) {
-    if (pointer == engine::PointerState::Pressed) pressed.push_back(action);
-  }
-  return pressed;
-}
-
 void spawn_notice(engine::Deferred& commands, engine::Entity parent) {
   // Above the screen's own overlays: a refusal shown while the password dialog is open must not sit under its
   // veil.

@@ -1,7 +1,7 @@
 #pragma once
-// Which menu button was pressed, and the red notice line that mirrors `Session::notice` on every screen.
+// Which of a screen's buttons were pressed, and the red notice line that mirrors `Session::notice` on every
+// screen.
 
-#include <cstdint>
 #include <vector>
 
 #include "client/app/state.hpp"
@@ -14,39 +14,22 @@
 
 namespace client {
 
-enum class MenuAction : uint8_t {
-  OpenJoinServer,
-  OpenInfo,
-  OpenSettings,
-  QuitGame,
-  Connect,
-  LocalServer,
-  PublicServer,
-  Back,
-  SubmitLogin,
-  SubmitCreateAccount,
-  EnterWorld,
-  NewCharacter,
-  DeleteSelected,
-  SubmitCreateCharacter,
-  OpenAccounts,
-  AdminCreate,
-  OpenPasswordChange,
-  ToggleFullscreen,
-  ToggleVsync,
-  FrameLimitDown,
-  FrameLimitUp,
-  ToggleRemember,
-};
-
 struct NoticeText {};
 
-// The buttons whose pointer state changed this frame; each screen's update system takes its own.
+// The buttons of one screen's action type whose pointer state changed this frame.
+template <class Action>
 using MenuPresses =
-    engine::Query<const engine::PointerState, const MenuAction, engine::Changed<engine::PointerState>>;
+    engine::Query<const engine::PointerState, const Action, engine::Changed<engine::PointerState>>;
 
 // The actions of the buttons that went down this frame, in query order. A held button yields nothing more.
-std::vector<MenuAction> actions(const MenuPresses& presses);
+template <class Action>
+std::vector<Action> actions(const MenuPresses<Action>& presses) {
+  std::vector<Action> pressed;
+  for (const auto& [pointer, action] : presses) {
+    if (pointer == engine::PointerState::Pressed) pressed.push_back(action);
+  }
+  return pressed;
+}
 
 void spawn_notice(engine::Deferred& commands, engine::Entity parent);
 void update_notice(engine::Resource<const Session> session,

@@ -2,7 +2,16 @@
 
 #include <string>
 
+#include "client/net/net.hpp"
+#include "client/ui/hud/hud_state.hpp"
+#include "client/ui/widgets/text_focus.hpp"
+#include "client/ui/widgets/widgets.hpp"
 #include "client/world/entities.hpp"
+#include "engine/app/state.hpp"
+#include "engine/ecs/deferred.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/resource.hpp"
+#include "engine/ui/interaction.hpp"
 #include "engine/ui/node.hpp"
 #include "shared/messages.hpp"
 
@@ -14,18 +23,8 @@ using engine::Val;
 
 void spawn_dialog_button(engine::Deferred& commands, engine::Entity parent, const char* caption,
                          PwAction action) {
-  engine::UiNode node;
-  node.width = Val::px(220.0f);
-  node.height = Val::px(40.0f);
-  node.align_items = engine::AlignItems::Center;
-  node.justify_content = engine::JustifyContent::Center;
-  const engine::Entity button =
-      commands.spawn_child(parent, engine::PointerState::None, action, BlocksClicks{}, node,
-                           engine::BorderRadius::all(6.0f), engine::BackgroundColor{BUTTON_IDLE});
-  spawn_text(commands, button, caption, 16.0f, menu_text());
+  commands.insert(spawn_button(commands, parent, caption, ButtonLook::Dialog), action, BlocksClicks{});
 }
-
-}  // namespace
 
 void ensure_pw_change(engine::Deferred commands, engine::Resource<const HudFlags> flags,
                       engine::Query<engine::Entity, engine::With<PwChangeRoot>> roots) {
@@ -73,6 +72,19 @@ void pw_change_system(
                                                        .new_password = {first_field_value(new_fields)}});
     }
   }
+}
+
+void close_pw_overlay(engine::Resource<HudFlags> flags) {
+  flags->pw_change = false;
+}
+
+}  // namespace
+
+void add_password_dialog(engine::App& app, AppState state) {
+  app.add_systems(engine::Update, engine::SystemGroup(engine::system<&ensure_pw_change>(),
+                                                      engine::system<&pw_change_system>())
+                                      .run_if(engine::in_state(state)));
+  app.add_systems(engine::on_exit(state), engine::system<&close_pw_overlay>());
 }
 
 }  // namespace client

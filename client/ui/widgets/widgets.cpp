@@ -117,16 +117,30 @@ void spawn_title(engine::Deferred& commands, engine::Entity parent, std::string 
                        engine::UiText{.text = std::move(text), .font_size = font_size, .color = menu_text()});
 }
 
-engine::Entity spawn_menu_button(engine::Deferred& commands, engine::Entity parent, std::string caption) {
+engine::Entity spawn_button(engine::Deferred& commands, engine::Entity parent, std::string caption,
+                            ButtonLook look) {
+  struct Size {
+    float width;
+    float height;
+    float radius;  // none when 0
+    float font_size;
+  };
+  constexpr Size SIZES[] = {
+      {240.0f, 64.0f, 6.0f, 22.0f},  // Menu
+      {220.0f, 40.0f, 6.0f, 16.0f},  // Dialog
+      {48.0f, 48.0f, 0.0f, 22.0f},   // Step
+      {170.0f, 48.0f, 6.0f, 18.0f},  // Bar
+  };
+  const Size& size = SIZES[static_cast<std::size_t>(look)];
   engine::UiNode node;
-  node.width = Val::px(240.0f);
-  node.height = Val::px(64.0f);
+  node.width = Val::px(size.width);
+  node.height = Val::px(size.height);
   node.align_items = engine::AlignItems::Center;
   node.justify_content = engine::JustifyContent::Center;
   const engine::Entity button =
-      commands.spawn_child(parent, engine::PointerState::None, node, engine::BorderRadius::all(6.0f),
-                           engine::BackgroundColor{BUTTON_IDLE});
-  spawn_text(commands, button, std::move(caption), 22.0f, menu_text());
+      commands.spawn_child(parent, engine::PointerState::None, node, engine::BackgroundColor{BUTTON_IDLE});
+  if (size.radius > 0.0f) commands.insert(button, engine::BorderRadius::all(size.radius));
+  spawn_text(commands, button, std::move(caption), size.font_size, menu_text());
   return button;
 }
 
@@ -174,13 +188,10 @@ void despawn_menu(engine::Deferred commands, engine::Query<engine::Entity, engin
     commands.despawn_recursive(root);
 }
 
-void close_pw_overlay(engine::Resource<HudFlags> flags) {
-  flags->pw_change = false;
-}
-
 void text_field_system(TextFieldQuery fields, TextFieldLabelQuery labels,
                        engine::Query<const engine::Children> children, engine::Resource<TextFocus> focus,
-                       engine::Receive<engine::KeyEvent> keys, engine::Receive<engine::MouseButtonEvent> buttons,
+                       engine::Receive<engine::KeyEvent> keys,
+                       engine::Receive<engine::MouseButtonEvent> buttons,
                        engine::Resource<const engine::InputState<engine::MouseButton>> mouse) {
   std::optional<engine::Entity> pressed_field;
   for (const auto& [entity, field, pointer, border] : fields) {
@@ -209,7 +220,8 @@ void text_field_system(TextFieldQuery fields, TextFieldLabelQuery labels,
         if (!field.read().value.empty()) erase_last_character(*field);
       } else if (const std::string* text = event.logical_key.character_text()) {
         type_into(*field, *text);
-      } else if (event.logical_key.is(engine::NamedKey::Space) && field.read().kind != TextFieldKind::Address) {
+      } else if (event.logical_key.is(engine::NamedKey::Space) &&
+                 field.read().kind != TextFieldKind::Address) {
         type_into(*field, " ");
       }
     }
@@ -219,7 +231,8 @@ void text_field_system(TextFieldQuery fields, TextFieldLabelQuery labels,
   const std::span<const engine::KeyEvent> events = keys.read();
   std::size_t before_click = 0;
   if (click_order != 0) {
-    while (before_click < events.size() && events[before_click].order < click_order) ++before_click;
+    while (before_click < events.size() && events[before_click].order < click_order)
+      ++before_click;
   }
   type_keys(events.first(before_click));
   if (pressed_field) {

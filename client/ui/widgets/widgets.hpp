@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "client/ui/hud/hud_state.hpp"
 #include "client/ui/widgets/text_focus.hpp"
 #include "engine/app/system_param.hpp"
 #include "engine/ecs/deferred.hpp"
@@ -75,8 +74,12 @@ engine::Entity spawn_text(engine::Deferred& commands, engine::Entity parent, std
 // A `MenuRoot` filling the window: a centred flex column with a 14 px row gap on the menu background.
 engine::Entity spawn_screen_root(engine::Deferred& commands);
 void spawn_title(engine::Deferred& commands, engine::Entity parent, std::string text, float font_size);
-// A 240 x 64 button with its caption; the caller adds `MenuButton` and its `MenuAction`.
-engine::Entity spawn_menu_button(engine::Deferred& commands, engine::Entity parent, std::string caption);
+// How big a button is and how its caption reads: the 240 x 64 menu button, the 220 x 40 dialog button, the
+// 48 x 48 square step button beside a value, and the 170 x 48 button of a row of actions.
+enum class ButtonLook : uint8_t { Menu, Dialog, Step, Bar };
+// A button with its caption; the caller adds its action and, for the hover colours, `MenuButton`.
+engine::Entity spawn_button(engine::Deferred& commands, engine::Entity parent, std::string caption,
+                            ButtonLook look = ButtonLook::Menu);
 // The size of a field and of its label's text; screens with little room use smaller fields.
 struct FieldLook {
   float width = 300.0f;
@@ -85,7 +88,8 @@ struct FieldLook {
   float font_size = 18.0f;
 };
 // A field showing its placeholder in a label child; the caller adds its marker.
-engine::Entity spawn_field(engine::Deferred& commands, engine::Entity parent, TextField field, FieldLook look);
+engine::Entity spawn_field(engine::Deferred& commands, engine::Entity parent, TextField field,
+                           FieldLook look);
 // A 300 x 40 field with its label child; the caller adds its marker (or replaces the `TextField`).
 engine::Entity spawn_text_field(engine::Deferred& commands, engine::Entity parent, std::string placeholder,
                                 std::size_t max_len, TextFieldKind kind);
@@ -102,8 +106,6 @@ std::string first_field_value(const Q& fields) {
 engine::Entity spawn_preview_frame(engine::Deferred& commands, engine::Entity parent, float edge);
 
 void despawn_menu(engine::Deferred commands, engine::Query<engine::Entity, engine::With<MenuRoot>> roots);
-// Leaving the character screen never leaves its password dialog behind.
-void close_pw_overlay(engine::Resource<HudFlags> flags);
 
 using TextFieldQuery =
     engine::Query<engine::Entity, TextField, const engine::PointerState, engine::BorderColor>;
@@ -111,7 +113,8 @@ using TextFieldLabelQuery = engine::Query<engine::UiText, engine::With<TextField
 
 void text_field_system(TextFieldQuery fields, TextFieldLabelQuery labels,
                        engine::Query<const engine::Children> children, engine::Resource<TextFocus> focus,
-                       engine::Receive<engine::KeyEvent> keys, engine::Receive<engine::MouseButtonEvent> buttons,
+                       engine::Receive<engine::KeyEvent> keys,
+                       engine::Receive<engine::MouseButtonEvent> buttons,
                        engine::Resource<const engine::InputState<engine::MouseButton>> mouse);
 
 void button_hover_system(engine::Query<const engine::PointerState, engine::BackgroundColor,
