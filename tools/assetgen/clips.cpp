@@ -8,8 +8,8 @@ namespace assetgen {
 
 namespace {
 
-constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
-constexpr int kSamples = 16;
+constexpr float TAU = 2.0f * std::numbers::pi_v<float>;
+constexpr int SAMPLES = 16;
 
 // A hanging limb swings forward (towards +Z) by a positive angle; an upright bone leans forward by one.
 glm::vec3 swing(float angle) {
@@ -24,7 +24,7 @@ glm::vec3 spread(float angle, bool left) {
 }
 
 float wave(float phase, float offset = 0.0f) {
-  return std::sin(kTau * (phase + offset));
+  return std::sin(TAU * (phase + offset));
 }
 
 // Piecewise-linear easing through (time, value) keys, for one-shot strikes.
@@ -111,8 +111,8 @@ void add_clip(Document& document, const Rig& rig, const RigNodes& nodes, const C
     hips_channel.node = nodes.joints[hips];
     hips_channel.path = ChannelPath::Translation;
   }
-  for (int i = 0; i <= kSamples; ++i) {
-    const float phase = static_cast<float>(i) / kSamples;
+  for (int i = 0; i <= SAMPLES; ++i) {
+    const float phase = static_cast<float>(i) / SAMPLES;
     const float time = phase * clip.seconds;
     const Pose pose = clip.pose(phase);
     for (size_t j = 0; j < rig.joints.size(); ++j) {

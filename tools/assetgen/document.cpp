@@ -8,8 +8,8 @@ namespace assetgen {
 
 namespace {
 
-constexpr int kArrayBuffer = TINYGLTF_TARGET_ARRAY_BUFFER;
-constexpr int kElementBuffer = TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER;
+constexpr int ARRAY_BUFFER = TINYGLTF_TARGET_ARRAY_BUFFER;
+constexpr int ELEMENT_BUFFER = TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER;
 
 std::vector<double> doubles(std::initializer_list<float> values) {
   return std::vector<double>(values.begin(), values.end());
@@ -103,28 +103,28 @@ int Document::add_mesh(const std::string& name, const std::vector<Part>& parts, 
     tinygltf::Primitive primitive;
     primitive.mode = TINYGLTF_MODE_TRIANGLES;
     primitive.material = material;
-    primitive.attributes["POSITION"] = add_vec3_accessor(positions, kArrayBuffer, true);
-    primitive.attributes["NORMAL"] = add_vec3_accessor(normals, kArrayBuffer, false);
+    primitive.attributes["POSITION"] = add_vec3_accessor(positions, ARRAY_BUFFER, true);
+    primitive.attributes["NORMAL"] = add_vec3_accessor(normals, ARRAY_BUFFER, false);
     primitive.attributes["TEXCOORD_0"] =
         add_accessor(uvs.data(), uvs.size() * sizeof(glm::vec2), TINYGLTF_COMPONENT_TYPE_FLOAT,
-                     TINYGLTF_TYPE_VEC2, uvs.size(), kArrayBuffer);
+                     TINYGLTF_TYPE_VEC2, uvs.size(), ARRAY_BUFFER);
     if (skinned) {
       primitive.attributes["JOINTS_0"] =
           add_accessor(joints.data(), joints.size(), TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
-                       TINYGLTF_TYPE_VEC4, positions.size(), kArrayBuffer);
+                       TINYGLTF_TYPE_VEC4, positions.size(), ARRAY_BUFFER);
       primitive.attributes["WEIGHTS_0"] =
           add_accessor(weights.data(), weights.size() * sizeof(float), TINYGLTF_COMPONENT_TYPE_FLOAT,
-                       TINYGLTF_TYPE_VEC4, positions.size(), kArrayBuffer);
+                       TINYGLTF_TYPE_VEC4, positions.size(), ARRAY_BUFFER);
     }
     if (positions.size() <= 0xffff) {
       const std::vector<uint16_t> narrow(indices.begin(), indices.end());
       primitive.indices =
           add_accessor(narrow.data(), narrow.size() * 2, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
-                       TINYGLTF_TYPE_SCALAR, narrow.size(), kElementBuffer);
+                       TINYGLTF_TYPE_SCALAR, narrow.size(), ELEMENT_BUFFER);
     } else {
       primitive.indices =
           add_accessor(indices.data(), indices.size() * 4, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
-                       TINYGLTF_TYPE_SCALAR, indices.size(), kElementBuffer);
+                       TINYGLTF_TYPE_SCALAR, indices.size(), ELEMENT_BUFFER);
     }
     mesh.primitives.push_back(primitive);
   }

@@ -9,7 +9,7 @@ namespace assetgen {
 
 namespace {
 
-constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
+constexpr float TAU = 2.0f * std::numbers::pi_v<float>;
 
 // Box-projected coordinates: enough for tiling textures on props, cheap everywhere else.
 glm::vec2 projected_uv(glm::vec3 p, glm::vec3 n) {
@@ -20,7 +20,7 @@ glm::vec2 projected_uv(glm::vec3 p, glm::vec3 n) {
 }
 
 glm::vec3 ring_point(int i, int sides, float radius, float y) {
-  const float angle = kTau * static_cast<float>(i) / static_cast<float>(sides);
+  const float angle = TAU * static_cast<float>(i) / static_cast<float>(sides);
   return {radius * std::cos(angle), y, radius * std::sin(angle)};
 }
 
@@ -94,7 +94,7 @@ Shape ball(int rings, int sides, glm::vec3 radii) {
   Shape shape;
   auto point = [&](int ring, int side) {
     const float polar = std::numbers::pi_v<float> * static_cast<float>(ring) / static_cast<float>(rings);
-    const float angle = kTau * static_cast<float>(side) / static_cast<float>(sides);
+    const float angle = TAU * static_cast<float>(side) / static_cast<float>(sides);
     return glm::vec3(std::sin(polar) * std::cos(angle) * radii.x, std::cos(polar) * radii.y,
                      std::sin(polar) * std::sin(angle) * radii.z);
   };

@@ -13,7 +13,7 @@ namespace assetgen {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float PI = std::numbers::pi_v<float>;
 
 // The bone and grip of each mount of the worn-equipment table (t, r as X-Y-Z angles, uniform s).
 struct MountGrip {
@@ -21,14 +21,14 @@ struct MountGrip {
   glm::vec3 t, r;
   float s;
 };
-constexpr MountGrip kMounts[16] = {
+constexpr MountGrip MOUNTS[16] = {
     {"neck", {0.0f, 0.147f, 0.02f}, {-0.294f, 0.0f, 0.0f}, 0.45f},
     {"spine_pivot", {0.0f, -0.121f, -0.014f}, {0.226f, 0.0f, 0.0f}, 0.9f},
     {"arm_l", {-0.044f, 0.302f, 0.025f}, {0.03f, 0.0f, 1.571f}, 0.85f},
     {"arm_r", {0.044f, 0.302f, 0.025f}, {0.03f, 0.0f, -1.571f}, 0.85f},
     {"spine_pivot", {0.0f, -0.127f, 0.148f}, {0.226f, 0.0f, 0.0f}, 0.9f},
-    {"leg_l_pivot", {0.14f, 0.211f, -0.026f}, {kPi, 0.0f, 0.0f}, 0.85f},
-    {"leg_r_pivot", {-0.14f, 0.211f, -0.026f}, {kPi, 0.0f, 0.0f}, 0.85f},
+    {"leg_l_pivot", {0.14f, 0.211f, -0.026f}, {PI, 0.0f, 0.0f}, 0.85f},
+    {"leg_r_pivot", {-0.14f, 0.211f, -0.026f}, {PI, 0.0f, 0.0f}, 0.85f},
     {"shin_l", {0.12f, 0.139f, -0.042f}, {3.029f, 0.0f, 0.0f}, 0.85f},
     {"shin_r", {-0.12f, 0.139f, -0.042f}, {3.029f, 0.0f, 0.0f}, 0.85f},
     {"hips", {0.0f, 0.016f, 0.087f}, {-0.286f, 0.0f, 0.0f}, 0.85f},
@@ -72,10 +72,10 @@ std::vector<uint8_t> item_glb(const std::string& top, const std::vector<Material
 // ---------------------------------------------------------------------------------------------
 
 glm::vec4 blade_colour(int step) {
-  static const glm::vec4 kColours[5] = {srgb(0.55f, 0.55f, 0.57f), srgb(0.72f, 0.74f, 0.78f),
+  static const glm::vec4 COLOURS[5] = {srgb(0.55f, 0.55f, 0.57f), srgb(0.72f, 0.74f, 0.78f),
                                         srgb(0.6f, 0.75f, 0.95f), srgb(0.85f, 0.85f, 0.92f),
                                         srgb(0.95f, 0.8f, 0.35f)};
-  return kColours[step];
+  return COLOURS[step];
 }
 
 std::vector<Part> blade_parts(float length, float width) {
@@ -85,7 +85,7 @@ std::vector<Part> blade_parts(float length, float width) {
       {place(box({width * 2.2f, 0.02f, 0.03f}), pose({0, 0.11f, 0})), 2, 0},
       {place(frustum({width, 0.008f}, {width * 0.8f, 0.006f}, length), pose({0, 0.13f, 0})), 0, 0},
       {place(cone(4, width * 0.8f, width * 2.0f),
-             pose({0, 0.13f + length, 0}, {0, kPi / 4, 0}, {1.0f, 1.0f, 0.15f})),
+             pose({0, 0.13f + length, 0}, {0, PI / 4, 0}, {1.0f, 1.0f, 0.15f})),
        0, 0},
   };
 }
@@ -104,11 +104,11 @@ std::vector<uint8_t> held_model(const shared::ItemDef& item) {
     if (pick) {
       for (const float side : {1.0f, -1.0f}) {
         parts.push_back(
-            {place(cone(4, 0.035f, 0.26f), pose({0, 0.6f, 0}, {0, 0, -side * (kPi / 2 - 0.25f)})), 0, 0});
+            {place(cone(4, 0.035f, 0.26f), pose({0, 0.6f, 0}, {0, 0, -side * (PI / 2 - 0.25f)})), 0, 0});
       }
     } else {
       parts.push_back({place(frustum({0.02f, 0.04f}, {0.02f, 0.11f}, 0.16f),
-                             pose({0.02f, 0.6f, 0}, {0, 0, -kPi / 2}, {1, 1, 1})),
+                             pose({0.02f, 0.6f, 0}, {0, 0, -PI / 2}, {1, 1, 1})),
                        0, 0});
     }
     return item_glb(item.name, materials, {{pick ? "pickaxe" : "axe", parts}});
@@ -124,7 +124,7 @@ std::vector<uint8_t> held_model(const shared::ItemDef& item) {
           {place(prism(6, 0.04f, 0.04f, 0.06f), pose({0, 1.1f, 0})), 2, 0},
           {place(ball(3, 6, glm::vec3(0.07f + 0.01f * step)), pose({0, 1.24f + 0.01f * step, 0})), 3, 0}};
       for (int i = 0; i < 3; ++i) {
-        const float a = 2.0f * kPi * static_cast<float>(i) / 3.0f;
+        const float a = 2.0f * PI * static_cast<float>(i) / 3.0f;
         parts.push_back({place(cone(3, 0.015f, 0.16f), pose({0.05f * std::cos(a), 1.12f, 0.05f * std::sin(a)},
                                                             {0.35f * std::sin(a), 0, -0.35f * std::cos(a)})),
                          2, 0});
@@ -132,7 +132,7 @@ std::vector<uint8_t> held_model(const shared::ItemDef& item) {
       return item_glb(item.name, materials, {{"staff", parts}});
     }
     case shared::HandKind::Shield: {
-      const glm::mat4 face = pose({0, 0, 0.03f}, {kPi / 2, 0, 0});
+      const glm::mat4 face = pose({0, 0, 0.03f}, {PI / 2, 0, 0});
       std::vector<Part> parts = {{place(prism(10, 0.3f, 0.3f, 0.04f), face), 1, 0},
                                  {place(prism(10, 0.32f, 0.32f, 0.025f), face * pose({0, 0.008f, 0})), 0, 0},
                                  {place(ball(3, 8, glm::vec3(0.07f)), face * pose({0, 0.045f, 0})), 2, 0},
@@ -174,7 +174,7 @@ ArmourLook armour_look(shared::ArmorKind kind, int step) {
 
 // Re-expresses model-space parts in the frame a mount's grip gives them on its bone.
 std::vector<Part> on_mount(const Rig& rig, int mount, std::vector<Part> parts) {
-  const MountGrip& m = kMounts[mount];
+  const MountGrip& m = MOUNTS[mount];
   const glm::mat4 grip = pose(m.t, m.r, glm::vec3(m.s));
   const glm::mat4 to_local = glm::inverse(grip) * glm::inverse(rig.global(rig.find(m.bone)));
   for (Part& part : parts)
@@ -297,11 +297,11 @@ std::vector<uint8_t> worn_model(const Rig& rig, const shared::ItemDef& item) {
   const int step = level_step(item);
   const std::string slot = item.equip_slot.value_or("");
   if (slot == "Back") {
-    static const glm::vec4 kCloaks[5] = {srgb(0.6f, 0.15f, 0.12f), srgb(0.2f, 0.45f, 0.2f),
+    static const glm::vec4 CLOAKS[5] = {srgb(0.6f, 0.15f, 0.12f), srgb(0.2f, 0.45f, 0.2f),
                                          srgb(0.2f, 0.3f, 0.65f), srgb(0.45f, 0.2f, 0.55f),
                                          srgb(0.12f, 0.12f, 0.14f)};
     const std::vector<Material> materials = {
-        {"M_" + item.name + "_Cloth", kCloaks[step]},
+        {"M_" + item.name + "_Cloth", CLOAKS[step]},
         {"M_" + item.name + "_Clasp", srgb(0.95f, 0.78f, 0.25f), 0.9f, 0.4f}};
     const float k = rig_scale(rig);
     const glm::vec3 neck = rig.at("neck");

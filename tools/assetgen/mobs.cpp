@@ -20,7 +20,7 @@ struct MobLook {
   glm::vec4 extra = glm::vec4(1.0f);
 };
 
-enum Slot { kSkin = 0, kBody = 1, kLegs = 2, kEyes = 3, kExtra = 4 };
+enum Slot { SKIN = 0, BODY = 1, LEGS = 2, EYES = 3, EXTRA = 4 };
 
 Part at_head(const Rig& rig, Shape shape, glm::vec3 offset, int material, glm::vec3 euler = {}) {
   return {place(std::move(shape), pose(head_centre(rig) + offset * rig_scale(rig), euler)), material,
@@ -59,7 +59,7 @@ std::vector<MobLook> mob_looks() {
          for (int i = 0; i < 4; ++i) {
            parts.push_back({place(box(glm::vec3(0.16f, 0.012f, 0.1f) * k),
                                   pose(rig.at("neck") - glm::vec3(0, 0.08f + 0.06f * i, -0.01f) * k)),
-                            kExtra, rig.find("spine_pivot")});
+                            EXTRA, rig.find("spine_pivot")});
          }
        },
        srgb(0.95f, 0.93f, 0.86f)},
@@ -74,11 +74,11 @@ std::vector<MobLook> mob_looks() {
        [](const Rig& rig, std::vector<Part>& parts) {
          const float k = rig_scale(rig);
          for (const float side : {1.0f, -1.0f}) {
-           parts.push_back(at_head(rig, cone(4, 0.04f, 0.16f * k), {0.1f * side, 0.02f, 0.0f}, kSkin,
+           parts.push_back(at_head(rig, cone(4, 0.04f, 0.16f * k), {0.1f * side, 0.02f, 0.0f}, SKIN,
                                    {0, 0, -side * 1.35f}));
          }
          parts.push_back(
-             at_head(rig, cone(4, 0.025f * k, 0.08f * k), {0.0f, -0.01f, 0.12f}, kExtra, {1.57f, 0, 0}));
+             at_head(rig, cone(4, 0.025f * k, 0.08f * k), {0.0f, -0.01f, 0.12f}, EXTRA, {1.57f, 0, 0}));
        },
        srgb(0.28f, 0.52f, 0.2f)},
       {"orc",
@@ -93,10 +93,10 @@ std::vector<MobLook> mob_looks() {
          const float k = rig_scale(rig);
          for (const float side : {1.0f, -1.0f}) {
            parts.push_back(
-               at_head(rig, cone(4, 0.018f * k, 0.06f * k), {0.04f * side, -0.07f, 0.09f}, kExtra));
+               at_head(rig, cone(4, 0.018f * k, 0.06f * k), {0.04f * side, -0.07f, 0.09f}, EXTRA));
            parts.push_back({place(ball(3, 6, glm::vec3(0.09f, 0.06f, 0.09f) * k),
                                   pose(rig.at(side > 0 ? "arm_l" : "arm_r") + glm::vec3(0, 0.03f, 0) * k)),
-                            kBody, rig.find(side > 0 ? "shoulder_l" : "shoulder_r")});
+                            BODY, rig.find(side > 0 ? "shoulder_l" : "shoulder_r")});
          }
        },
        srgb(0.95f, 0.92f, 0.8f)},
@@ -115,7 +115,7 @@ std::vector<MobLook> mob_looks() {
            for (const float dz : {-0.025f, 0.0f, 0.025f}) {
              parts.push_back({place(cone(3, 0.01f * k, 0.08f * k),
                                     pose(rig.at(hand) - glm::vec3(0, 0.09f, -dz) * k, {3.14f, 0, 0})),
-                              kExtra, rig.find(hand)});
+                              EXTRA, rig.find(hand)});
            }
          }
        },
@@ -131,10 +131,10 @@ std::vector<MobLook> mob_looks() {
        [](const Rig& rig, std::vector<Part>& parts) {
          const float k = rig_scale(rig);
          parts.push_back(
-             at_head(rig, ball(3, 6, glm::vec3(0.035f, 0.05f, 0.05f) * k), {0.0f, -0.01f, 0.11f}, kSkin));
+             at_head(rig, ball(3, 6, glm::vec3(0.035f, 0.05f, 0.05f) * k), {0.0f, -0.01f, 0.11f}, SKIN));
          for (const float side : {1.0f, -1.0f}) {
            parts.push_back(
-               at_head(rig, cone(4, 0.02f * k, 0.07f * k), {0.05f * side, -0.08f, 0.08f}, kExtra));
+               at_head(rig, cone(4, 0.02f * k, 0.07f * k), {0.05f * side, -0.08f, 0.08f}, EXTRA));
          }
        },
        srgb(0.9f, 0.88f, 0.75f)},
@@ -152,11 +152,11 @@ std::vector<MobLook> mob_looks() {
            parts.push_back({place(box(glm::vec3(0.1f, 0.08f, 0.1f) * k),
                                   pose(rig.at(side > 0 ? "arm_l" : "arm_r") + glm::vec3(0, 0.05f, 0) * k,
                                        {0.3f, 0.4f, 0.2f})),
-                            kExtra, rig.find(side > 0 ? "shoulder_l" : "shoulder_r")});
+                            EXTRA, rig.find(side > 0 ? "shoulder_l" : "shoulder_r")});
            parts.push_back({place(box(glm::vec3(0.07f, 0.07f, 0.07f) * k),
                                   pose(rig.at(side > 0 ? "hand_l" : "hand_r") - glm::vec3(0, 0.06f, 0) * k,
                                        {0.2f, 0.5f, 0.1f})),
-                            kExtra, rig.find(side > 0 ? "hand_l" : "hand_r")});
+                            EXTRA, rig.find(side > 0 ? "hand_l" : "hand_r")});
          }
        },
        srgb(0.35f, 0.55f, 0.3f)},
@@ -169,8 +169,8 @@ std::vector<MobLook> mob_looks() {
        srgb(0.1f, 0.2f, 0.4f),
        0.8f,
        [](const Rig& rig, std::vector<Part>& parts) {
-         robe(rig, parts, kBody, 1.3f);
-         std::vector<Part> hair = hair_parts(rig, "hair_long", kExtra);
+         robe(rig, parts, BODY, 1.3f);
+         std::vector<Part> hair = hair_parts(rig, "hair_long", EXTRA);
          parts.insert(parts.end(), hair.begin(), hair.end());
        },
        srgb(0.95f, 0.97f, 1.0f, 0.7f)},
@@ -188,10 +188,10 @@ std::vector<MobLook> mob_looks() {
            const std::string hand = left ? "hand_l" : "hand_r";
            parts.push_back({place(cone(3, 0.02f * k, 0.22f * k),
                                   pose(rig.at(hand) - glm::vec3(0, 0.08f, 0) * k, {3.14f, 0, 0})),
-                            kExtra, rig.find(hand)});
+                            EXTRA, rig.find(hand)});
          }
          parts.push_back(
-             at_head(rig, cone(5, 0.09f * k, 0.2f * k), {0.0f, 0.06f, -0.04f}, kBody, {-0.5f, 0, 0}));
+             at_head(rig, cone(5, 0.09f * k, 0.2f * k), {0.0f, 0.06f, -0.04f}, BODY, {-0.5f, 0, 0}));
        },
        srgb(0.75f, 0.7f, 0.8f)},
       {"minotaur",
@@ -203,9 +203,9 @@ std::vector<MobLook> mob_looks() {
        srgb(0.9f, 0.2f, 0.1f),
        1.3f,
        [](const Rig& rig, std::vector<Part>& parts) {
-         horns(rig, parts, 0.22f, kExtra);
+         horns(rig, parts, 0.22f, EXTRA);
          parts.push_back(
-             at_head(rig, box(glm::vec3(0.06f, 0.05f, 0.06f) * rig_scale(rig)), {0.0f, -0.04f, 0.1f}, kSkin));
+             at_head(rig, box(glm::vec3(0.06f, 0.05f, 0.06f) * rig_scale(rig)), {0.0f, -0.04f, 0.1f}, SKIN));
        },
        srgb(0.92f, 0.88f, 0.75f)},
       {"deathknight",
@@ -218,13 +218,13 @@ std::vector<MobLook> mob_looks() {
        1.1f,
        [](const Rig& rig, std::vector<Part>& parts) {
          const float k = rig_scale(rig);
-         horns(rig, parts, 0.12f, kExtra);
+         horns(rig, parts, 0.12f, EXTRA);
          parts.push_back({place(box(glm::vec3(0.18f, 0.3f, 0.01f) * k),
                                 pose(rig.at("neck") - glm::vec3(0, 0.35f, 0.13f) * k, {0.12f, 0, 0})),
-                          kExtra, rig.find("spine_pivot")});
+                          EXTRA, rig.find("spine_pivot")});
          for (const float side : {1.0f, -1.0f}) {
            parts.push_back({place(cone(4, 0.09f * k, 0.12f * k), pose(rig.at(side > 0 ? "arm_l" : "arm_r"))),
-                            kBody, rig.find(side > 0 ? "shoulder_l" : "shoulder_r")});
+                            BODY, rig.find(side > 0 ? "shoulder_l" : "shoulder_r")});
          }
        },
        srgb(0.5f, 0.05f, 0.08f)},
@@ -237,9 +237,9 @@ std::vector<MobLook> mob_looks() {
        srgb(0.2f, 0.5f, 1.0f),
        1.8f,
        [](const Rig& rig, std::vector<Part>& parts) {
-         std::vector<Part> beard = hair_parts(rig, "beard", kExtra);
+         std::vector<Part> beard = hair_parts(rig, "beard", EXTRA);
          parts.insert(parts.end(), beard.begin(), beard.end());
-         std::vector<Part> hair = hair_parts(rig, "hair_long", kExtra);
+         std::vector<Part> hair = hair_parts(rig, "hair_long", EXTRA);
          parts.insert(parts.end(), hair.begin(), hair.end());
        },
        srgb(0.97f, 0.98f, 1.0f)},
@@ -253,13 +253,13 @@ std::vector<MobLook> mob_looks() {
        1.0f,
        [](const Rig& rig, std::vector<Part>& parts) {
          const float k = rig_scale(rig);
-         robe(rig, parts, kBody, 1.2f);
+         robe(rig, parts, BODY, 1.2f);
          for (int i = 0; i < 5; ++i) {
            const float a = 6.2832f * static_cast<float>(i) / 5.0f;
            parts.push_back(at_head(rig, cone(4, 0.02f * k, 0.08f * k),
-                                   {0.08f * std::cos(a), 0.1f, 0.08f * std::sin(a)}, kExtra));
+                                   {0.08f * std::cos(a), 0.1f, 0.08f * std::sin(a)}, EXTRA));
          }
-         parts.push_back(at_head(rig, prism(8, 0.1f * k, 0.1f * k, 0.03f * k), {0.0f, 0.08f, 0.0f}, kExtra));
+         parts.push_back(at_head(rig, prism(8, 0.1f * k, 0.1f * k, 0.03f * k), {0.0f, 0.08f, 0.0f}, EXTRA));
        },
        srgb(0.95f, 0.78f, 0.2f)},
   };
@@ -277,13 +277,13 @@ void generate_mobs(Output& out) {
                                              {"M_" + name + "_eyes", look.eyes, 0.0f, 0.6f},
                                              {"M_" + name + "_detail", look.extra}};
     Palette palette;
-    palette.skin = kSkin;
-    palette.eyes = kEyes;
-    palette.torso = kBody;
-    palette.pelvis = kLegs;
-    palette.thigh = kLegs;
-    palette.shin = name == "skeleton" || name == "goblin" || name == "banshee" ? kSkin : kLegs;
-    palette.foot = kLegs;
+    palette.skin = SKIN;
+    palette.eyes = EYES;
+    palette.torso = BODY;
+    palette.pelvis = LEGS;
+    palette.thigh = LEGS;
+    palette.shin = name == "skeleton" || name == "goblin" || name == "banshee" ? SKIN : LEGS;
+    palette.foot = LEGS;
     std::vector<Part> parts = figure_parts(rig, look.figure, palette);
     look.extras(rig, parts);
     out.write("models/" + name + ".glb", skinned_glb(rig, materials, parts, name, mob_clips(look.weight)));

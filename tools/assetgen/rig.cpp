@@ -8,7 +8,7 @@ namespace assetgen {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float PI = std::numbers::pi_v<float>;
 
 glm::quat about(glm::vec3 axis, float angle) {
   return glm::angleAxis(angle, axis);
@@ -51,8 +51,8 @@ Rig humanoid_rig(const Build& build) {
   const float k = build.height / 1.5f;
   const float w = build.width;
   const glm::quat up(1.0f, 0.0f, 0.0f, 0.0f);
-  const glm::quat down = about({0, 0, 1}, kPi);
-  const glm::quat forward = about({1, 0, 0}, kPi / 2.0f);
+  const glm::quat down = about({0, 0, 1}, PI);
+  const glm::quat forward = about({1, 0, 0}, PI / 2.0f);
   Rig rig;
   auto add = [&](const char* name, const char* parent, glm::vec3 position, glm::quat rotation) {
     rig.joints.push_back({name, parent ? rig.find(parent) : -1, position, rotation});
@@ -66,7 +66,7 @@ Rig humanoid_rig(const Build& build) {
     rig.joints.push_back({"shoulder" + s,
                           rig.find("spine_pivot"),
                           {0.06f * w * side, 1.23f * k, 0},
-                          about({0, 0, 1}, -side * kPi / 2.0f)});
+                          about({0, 0, 1}, -side * PI / 2.0f)});
     rig.joints.push_back({"arm" + s, rig.find("shoulder" + s), {0.21f * w * side, 1.22f * k, 0}, down});
     rig.joints.push_back({"fore" + s, rig.find("arm" + s), {0.22f * w * side, 0.96f * k, 0}, down});
     rig.joints.push_back({"hand" + s, rig.find("fore" + s), {0.22f * w * side, 0.74f * k, 0}, down});

@@ -10,7 +10,7 @@ namespace assetgen {
 
 namespace {
 
-constexpr int kTile = 64;
+constexpr int TILE = 64;
 
 glm::vec4 rgb(float r, float g, float b) {
   return {r, g, b, 1.0f};
@@ -18,14 +18,14 @@ glm::vec4 rgb(float r, float g, float b) {
 
 // Two octaves of noise that repeat exactly across the tile's edges.
 float fractal(int x, int y, int seed) {
-  return 0.65f * tile_noise(x / 8.0f, y / 8.0f, kTile / 8, seed) +
-         0.35f * tile_noise(x / 4.0f, y / 4.0f, kTile / 4, seed + 1);
+  return 0.65f * tile_noise(x / 8.0f, y / 8.0f, TILE / 8, seed) +
+         0.35f * tile_noise(x / 4.0f, y / 4.0f, TILE / 4, seed + 1);
 }
 
 Canvas noisy(glm::vec4 dark, glm::vec4 light, int seed, float speckle) {
-  Canvas canvas(kTile, kTile);
-  for (int y = 0; y < kTile; ++y) {
-    for (int x = 0; x < kTile; ++x) {
+  Canvas canvas(TILE, TILE);
+  for (int y = 0; y < TILE; ++y) {
+    for (int x = 0; x < TILE; ++x) {
       const float t = fractal(x, y, seed) + (hash_noise(x, y, seed + 7) - 0.5f) * speckle;
       canvas.set(x, y, glm::mix(dark, light, glm::clamp(t, 0.0f, 1.0f)));
     }
@@ -36,11 +36,11 @@ Canvas noisy(glm::vec4 dark, glm::vec4 light, int seed, float speckle) {
 // Round blobs scattered by hash, drawn wrapped so that the tile still repeats.
 void scatter(Canvas& canvas, int count, float radius, glm::vec4 colour, int seed) {
   for (int i = 0; i < count; ++i) {
-    const glm::vec2 at(hash_noise(i, 0, seed) * kTile, hash_noise(i, 1, seed) * kTile);
+    const glm::vec2 at(hash_noise(i, 0, seed) * TILE, hash_noise(i, 1, seed) * TILE);
     const float r = radius * (0.6f + 0.8f * hash_noise(i, 2, seed));
     for (const float dx : {-1.0f, 0.0f, 1.0f}) {
       for (const float dy : {-1.0f, 0.0f, 1.0f})
-        canvas.circle(at + glm::vec2(dx, dy) * float(kTile), r, colour);
+        canvas.circle(at + glm::vec2(dx, dy) * float(TILE), r, colour);
     }
   }
 }
@@ -57,9 +57,9 @@ Canvas terrain(const std::string& name) {
     return c;
   }
   if (name == "desert") {
-    Canvas c(kTile, kTile);
-    for (int y = 0; y < kTile; ++y) {
-      for (int x = 0; x < kTile; ++x) {
+    Canvas c(TILE, TILE);
+    for (int y = 0; y < TILE; ++y) {
+      for (int x = 0; x < TILE; ++x) {
         const float ripple =
             0.5f + 0.5f * std::sin(6.2831853f * (y + 3.0f * tile_noise(x / 8.0f, y / 8.0f, 8, 31)) / 16.0f);
         c.set(x, y,
@@ -71,16 +71,16 @@ Canvas terrain(const std::string& name) {
   }
   if (name == "beach") return noisy(rgb(0.82f, 0.75f, 0.55f), rgb(0.95f, 0.9f, 0.72f), 41, 0.35f);
   if (name == "wood") {
-    Canvas c(kTile, kTile);
-    for (int y = 0; y < kTile; ++y) {
+    Canvas c(TILE, TILE);
+    for (int y = 0; y < TILE; ++y) {
       const int plank = y / 16;
-      for (int x = 0; x < kTile; ++x) {
+      for (int x = 0; x < TILE; ++x) {
         const float grain =
             0.5f +
             0.5f * std::sin(6.2831853f * (x / 32.0f + 0.3f * tile_noise(x / 8.0f, y / 4.0f, 8, 50 + plank)));
         glm::vec4 colour = glm::mix(rgb(0.42f, 0.27f, 0.14f), rgb(0.58f, 0.4f, 0.22f),
                                     grain * 0.7f + 0.3f * hash_noise(plank, 0, 51));
-        if (y % 16 == 0 || (x + plank * 24) % kTile == 0) colour = rgb(0.22f, 0.14f, 0.08f);
+        if (y % 16 == 0 || (x + plank * 24) % TILE == 0) colour = rgb(0.22f, 0.14f, 0.08f);
         c.set(x, y, colour);
       }
     }
@@ -109,7 +109,7 @@ Canvas terrain(const std::string& name) {
   if (name == "snow") return noisy(rgb(0.82f, 0.86f, 0.92f), rgb(0.98f, 0.99f, 1.0f), 101, 0.2f);
   if (name == "crypt") {
     Canvas c = noisy(rgb(0.25f, 0.24f, 0.27f), rgb(0.38f, 0.36f, 0.4f), 111, 0.25f);
-    for (int i = 0; i < kTile; ++i) {
+    for (int i = 0; i < TILE; ++i) {
       for (const int line : {0, 32}) {
         c.set(i, line, rgb(0.12f, 0.12f, 0.14f));
         c.set(line + ((i / 32) % 2) * 16, i, rgb(0.12f, 0.12f, 0.14f));
@@ -118,9 +118,9 @@ Canvas terrain(const std::string& name) {
     return c;
   }
   if (name == "water") {
-    Canvas c(kTile, kTile);
-    for (int y = 0; y < kTile; ++y) {
-      for (int x = 0; x < kTile; ++x) {
+    Canvas c(TILE, TILE);
+    for (int y = 0; y < TILE; ++y) {
+      for (int x = 0; x < TILE; ++x) {
         const float wave = 0.5f + 0.5f * std::sin(6.2831853f * (x + y) / 32.0f +
                                                   4.0f * tile_noise(x / 8.0f, y / 8.0f, 8, 121));
         c.set(x, y,
@@ -130,7 +130,7 @@ Canvas terrain(const std::string& name) {
     }
     return c;
   }
-  return Canvas(kTile, kTile, rgb(1, 0, 1));
+  return Canvas(TILE, TILE, rgb(1, 0, 1));
 }
 
 // Colour of the sky in a direction: a gradient by height with a soft sun; a function of direction alone, so
@@ -153,7 +153,7 @@ void generate_textures(Output& out) {
                            "snow", "crypt", "water"}) {
     out.write(std::string("textures/") + name + ".png", terrain(name).png());
   }
-  constexpr int kFace = 128;
+  constexpr int FACE = 128;
   struct Face {
     const char* name;
     glm::vec3 (*direction)(float u, float v);
@@ -168,10 +168,10 @@ void generate_textures(Output& out) {
       {"nz", [](float u, float v) { return glm::vec3(-u, -v, -1.0f); }},
   };
   for (const Face& face : faces) {
-    Canvas canvas(kFace, kFace);
-    for (int y = 0; y < kFace; ++y) {
-      for (int x = 0; x < kFace; ++x) {
-        const float u = 2.0f * (x + 0.5f) / kFace - 1.0f, v = 2.0f * (y + 0.5f) / kFace - 1.0f;
+    Canvas canvas(FACE, FACE);
+    for (int y = 0; y < FACE; ++y) {
+      for (int x = 0; x < FACE; ++x) {
+        const float u = 2.0f * (x + 0.5f) / FACE - 1.0f, v = 2.0f * (y + 0.5f) / FACE - 1.0f;
         canvas.set(x, y, sky(face.direction(u, v)));
       }
     }

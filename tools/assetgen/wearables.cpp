@@ -7,7 +7,7 @@ namespace assetgen {
 
 namespace {
 
-constexpr float kCloth = 1.12f;  // clothes sit just outside the skin
+constexpr float CLOTH = 1.12f;  // clothes sit just outside the skin
 
 struct OutfitColours {
   glm::vec4 top, sleeves, legs, feet, accent;
@@ -26,7 +26,7 @@ std::vector<Part> outfit_piece(const Rig& rig, const std::string& piece, bool ra
   const Figure figure{female ? 0.88f : 1.0f, 1.0f, female};
   const float k = rig_scale(rig);
   std::vector<Part> parts;
-  auto add = [&](Region region, bool left, float inflate = kCloth) {
+  auto add = [&](Region region, bool left, float inflate = CLOTH) {
     parts.push_back(body_piece(rig, region, left, figure, 0, inflate));
   };
   if (piece == "body") {

@@ -10,7 +10,7 @@ namespace assetgen {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float PI = std::numbers::pi_v<float>;
 
 struct Piece {
   Shape shape;
@@ -69,15 +69,15 @@ void write_buildings(Output& out) {
       {"M_Door", srgb(0.4f, 0.25f, 0.12f)},    {"M_Window", srgb(0.35f, 0.55f, 0.75f)},
       {"M_Stone", srgb(0.62f, 0.6f, 0.58f)},   {"M_Slate", srgb(0.25f, 0.28f, 0.35f)},
       {"M_Timber", srgb(0.45f, 0.3f, 0.18f)},  {"M_Gold", srgb(0.95f, 0.78f, 0.25f), 0.9f, 0.4f}};
-  enum { kPlaster, kRoof, kDoor, kWindow, kStone, kSlate, kTimber, kGold };
+  enum { PLASTER, ROOF, DOOR, WINDOW, STONE, SLATE, TIMBER, GOLD };
   {
     // House: 2 x 3 tiles, door to the South (+Z).
     const float w = 1.8f, d = 2.8f;
-    std::vector<Piece> pieces = {{walls(w, d, 1.7f), kPlaster},
-                                 {gable(w, d, 1.7f, 0.9f, 0.12f), kRoof},
-                                 {door(0.0f, d, 0.6f, 1.1f), kDoor},
-                                 {place(box({0.15f, 0.35f, 0.15f}), pose({0.5f, 2.4f, -0.6f})), kStone}};
-    for (Piece& p : windows(w, d, 1.0f, 2, kWindow))
+    std::vector<Piece> pieces = {{walls(w, d, 1.7f), PLASTER},
+                                 {gable(w, d, 1.7f, 0.9f, 0.12f), ROOF},
+                                 {door(0.0f, d, 0.6f, 1.1f), DOOR},
+                                 {place(box({0.15f, 0.35f, 0.15f}), pose({0.5f, 2.4f, -0.6f})), STONE}};
+    for (Piece& p : windows(w, d, 1.0f, 2, WINDOW))
       pieces.push_back(std::move(p));
     out.write("models/house_small.glb", static_glb("house_small", materials, pieces));
   }
@@ -85,15 +85,15 @@ void write_buildings(Output& out) {
     // Chapel: 4 x 6 tiles, a bell tower over the South door.
     const float w = 3.6f, d = 5.6f;
     std::vector<Piece> pieces = {
-        {walls(w, d, 2.6f), kStone},
-        {gable(w, d, 2.6f, 2.0f, 0.15f), kSlate},
-        {door(0.0f, d, 0.9f, 1.7f), kDoor},
-        {place(box({0.6f, 2.6f, 0.6f}), pose({0.0f, 2.6f, d / 2 - 0.6f})), kStone},
-        {place(cone(4, 0.85f, 1.4f), pose({0.0f, 5.2f, d / 2 - 0.6f}, {0, kPi / 4, 0})), kSlate},
-        {place(box({0.05f, 0.35f, 0.05f}), pose({0.0f, 6.9f, d / 2 - 0.6f})), kGold},
-        {place(box({0.2f, 0.05f, 0.05f}), pose({0.0f, 7.0f, d / 2 - 0.6f})), kGold},
-        {place(prism(8, 0.3f, 0.3f, 0.05f), pose({0.0f, 3.9f, d / 2 - 0.02f}, {kPi / 2, 0, 0})), kWindow}};
-    for (Piece& p : windows(w, d, 1.5f, 3, kWindow))
+        {walls(w, d, 2.6f), STONE},
+        {gable(w, d, 2.6f, 2.0f, 0.15f), SLATE},
+        {door(0.0f, d, 0.9f, 1.7f), DOOR},
+        {place(box({0.6f, 2.6f, 0.6f}), pose({0.0f, 2.6f, d / 2 - 0.6f})), STONE},
+        {place(cone(4, 0.85f, 1.4f), pose({0.0f, 5.2f, d / 2 - 0.6f}, {0, PI / 4, 0})), SLATE},
+        {place(box({0.05f, 0.35f, 0.05f}), pose({0.0f, 6.9f, d / 2 - 0.6f})), GOLD},
+        {place(box({0.2f, 0.05f, 0.05f}), pose({0.0f, 7.0f, d / 2 - 0.6f})), GOLD},
+        {place(prism(8, 0.3f, 0.3f, 0.05f), pose({0.0f, 3.9f, d / 2 - 0.02f}, {PI / 2, 0, 0})), WINDOW}};
+    for (Piece& p : windows(w, d, 1.5f, 3, WINDOW))
       pieces.push_back(std::move(p));
     out.write("models/chapel.glb", static_glb("chapel", materials, pieces));
   }
@@ -101,18 +101,18 @@ void write_buildings(Output& out) {
     // Tavern: 7 x 4 tiles, two floors, its door 1.5 tiles east of the South wall's middle.
     const float w = 6.8f, d = 3.8f;
     std::vector<Piece> pieces = {
-        {walls(w, d, 1.5f), kStone},
-        {place(box({w / 2 + 0.1f, 0.7f, d / 2 + 0.1f}), pose({0, 2.2f, 0})), kPlaster},
-        {place(gable(d + 0.2f, w + 0.2f, 0.0f, 1.4f, 0.15f), pose({0, 2.9f, 0}, {0, kPi / 2, 0})), kRoof},
-        {door(1.5f, d, 0.8f, 1.3f), kDoor},
-        {place(box({0.04f, 0.04f, 0.4f}), pose({-1.0f, 1.8f, d / 2 + 0.35f})), kTimber},
-        {place(box({0.3f, 0.2f, 0.03f}), pose({-1.0f, 1.55f, d / 2 + 0.6f})), kGold}};
+        {walls(w, d, 1.5f), STONE},
+        {place(box({w / 2 + 0.1f, 0.7f, d / 2 + 0.1f}), pose({0, 2.2f, 0})), PLASTER},
+        {place(gable(d + 0.2f, w + 0.2f, 0.0f, 1.4f, 0.15f), pose({0, 2.9f, 0}, {0, PI / 2, 0})), ROOF},
+        {door(1.5f, d, 0.8f, 1.3f), DOOR},
+        {place(box({0.04f, 0.04f, 0.4f}), pose({-1.0f, 1.8f, d / 2 + 0.35f})), TIMBER},
+        {place(box({0.3f, 0.2f, 0.03f}), pose({-1.0f, 1.55f, d / 2 + 0.6f})), GOLD}};
     for (int i = 0; i < 5; ++i) {
       const float x = -w / 2 + 0.1f + (w - 0.2f) * static_cast<float>(i) / 4.0f;
-      pieces.push_back({place(box({0.06f, 0.7f, 0.02f}), pose({x, 2.2f, d / 2 + 0.12f})), kTimber});
+      pieces.push_back({place(box({0.06f, 0.7f, 0.02f}), pose({x, 2.2f, d / 2 + 0.12f})), TIMBER});
       if (i < 4)
         pieces.push_back(
-            {place(box({0.25f, 0.22f, 0.02f}), pose({x + 0.85f, 2.25f, d / 2 + 0.12f})), kWindow});
+            {place(box({0.25f, 0.22f, 0.02f}), pose({x + 0.85f, 2.25f, d / 2 + 0.12f})), WINDOW});
     }
     out.write("models/tavern.glb", static_glb("tavern", materials, pieces));
   }
@@ -124,13 +124,13 @@ void write_campfire(Output& out) {
                                            {"M_Campfire_Ash", srgb(0.12f, 0.1f, 0.1f)}};
   std::vector<Piece> pieces = {{prism(10, 0.42f, 0.42f, 0.02f), 2}};
   for (int i = 0; i < 9; ++i) {
-    const float a = 2.0f * kPi * static_cast<float>(i) / 9.0f;
+    const float a = 2.0f * PI * static_cast<float>(i) / 9.0f;
     pieces.push_back({place(ball(3, 6, {0.11f, 0.08f, 0.1f}),
                             pose({0.5f * std::cos(a), 0.05f, 0.5f * std::sin(a)}, {0, a, 0})),
                       0});
   }
   for (int i = 0; i < 4; ++i) {
-    const float a = kPi * static_cast<float>(i) / 4.0f;
+    const float a = PI * static_cast<float>(i) / 4.0f;
     const glm::vec3 dir{std::cos(a), 0.0f, std::sin(a)};
     pieces.push_back(
         {limb(-dir * 0.36f + glm::vec3(0, 0.05f, 0),

@@ -10,7 +10,7 @@ namespace assetgen {
 
 namespace {
 
-constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+constexpr std::pair<std::string_view, std::string_view> NAMES[] = {
     {"hips", "mixamorig:Hips"},
     {"spine_pivot", "mixamorig:Spine1"},
     {"neck", "mixamorig:Neck"},
@@ -31,7 +31,7 @@ constexpr std::pair<std::string_view, std::string_view> kNames[] = {
 };
 
 std::string aliased_name(std::string_view game_name) {
-  for (const auto& [from, to] : kNames) {
+  for (const auto& [from, to] : NAMES) {
     if (from == game_name) return std::string(to);
   }
   return std::string(game_name);
