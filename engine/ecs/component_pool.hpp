@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -38,9 +39,11 @@ class ComponentPool {
   ChangeTicks ticks(uint32_t at) const { return {added_[at], changed_[at]}; }
   void set_changed(uint32_t at, Tick tick) { changed_[at] = tick; }
 
-  bool remove(Entity e) {
+  // `tick` stamps the removal in the pool's log of removals (see `removed`).
+  bool remove(Entity e, Tick tick) {
     const uint32_t at = find(e);
     if (at == absent) return false;
+    removed_.push_back({e, tick});
     const uint32_t last = size() - 1;
     if (at != last) {
       dense_[at] = dense_[last];
@@ -54,6 +57,19 @@ class ComponentPool {
     changed_.pop_back();
     sparse_[e.index] = absent;
     return true;
+  }
+
+  // Entities that lost this component (removed, or despawned with it) and when, oldest first; the world
+  // forgets old entries every frame, so only recent removals are here.
+  struct Removal {
+    Entity entity;
+    Tick tick = 0;
+  };
+  const std::vector<Removal>& removed() const { return removed_; }
+  void forget_removals_before(Tick tick) {
+    const auto keep =
+        std::find_if(removed_.begin(), removed_.end(), [tick](const Removal& r) { return r.tick >= tick; });
+    removed_.erase(removed_.begin(), keep);
   }
 
  protected:
@@ -76,6 +92,7 @@ class ComponentPool {
   // Apart, so that marking items changed in a loop writes one dense array of plain counters.
   std::vector<Tick> added_;
   std::vector<Tick> changed_;
+  std::vector<Removal> removed_;
 };
 
 template <class T>

@@ -22,7 +22,7 @@ void World::despawn(Entity e) {
   if (!alive(e)) return;
   detach_from_hierarchy(e);
   for (auto& pool : pools_) {
-    if (pool) pool->remove(e);
+    if (pool) pool->remove(e, tick_);
   }
   live_[e.index] = false;
   ++generations_[e.index];
@@ -30,11 +30,18 @@ void World::despawn(Entity e) {
   --live_count_;
 }
 
+void World::forget_removals_before(Tick tick) {
+  for (auto& pool : pools_) {
+    if (pool && !pool->removed().empty()) pool->forget_removals_before(tick);
+  }
+}
+
 void World::detach_from_hierarchy(Entity e) {
   remove_parent(*this, e);
   if (const Children* children = get<Children>(e)) {
     const std::vector<Entity> orphans = children->entities;
-    for (const Entity child : orphans) remove<Parent>(child);
+    for (const Entity child : orphans)
+      remove<Parent>(child);
   }
 }
 

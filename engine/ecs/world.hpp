@@ -51,7 +51,7 @@ class World {
   template <class C>
   bool remove(Entity e) {
     auto* pool = pool_of<C>();
-    return pool && pool->remove(e);
+    return pool && pool->remove(e, tick_);
   }
   template <class C>
   bool has(Entity e) const {
@@ -153,6 +153,8 @@ class World {
   // --- change ticks ---
   Tick change_tick() const { return tick_; }
   Tick advance_change_tick() { return ++tick_; }
+  // Drops the removal logs' entries stamped before `tick` (the app keeps two frames of them).
+  void forget_removals_before(Tick tick);
 
   // --- pools, for queries ---
   template <class C>
