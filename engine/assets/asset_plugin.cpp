@@ -15,7 +15,7 @@ namespace engine {
 
 void AssetPlugin::build(App& app) {
   app.insert_resource(AssetServer(root, worker_count));
-  app.add_systems(First, system<apply_loaded_assets>());
+  app.add_systems(First, system<apply_loaded_assets>().in_set<AssetHandBack>());
   register_asset_type<Image>(app);
   register_asset_type<Mesh>(app);
   register_asset_type<StandardMaterial>(app);

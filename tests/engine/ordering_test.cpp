@@ -18,11 +18,14 @@ struct Ran {
 };
 struct Early {};
 struct Late {};
+struct Nobody {};
 
 SystemConfig named(const std::string& name) {
   return system([name](Resource<Ran> ran) { ran->names.push_back(name); }, name);
 }
-SystemLabel called(const std::string& name) { return {SystemLabel::Kind::System, name}; }
+SystemLabel called(const std::string& name) {
+  return {SystemLabel::Kind::System, name};
+}
 
 std::vector<std::string> run_once(const std::function<void(App&)>& add) {
   App app;
@@ -41,14 +44,17 @@ TEST(Ordering, DependenciesFirstThenRegistrationOrder) {
     Names expected;
   };
   const Case cases[] = {
-      {"registration order", [](App& a) { a.add_systems(Update, named("a"), named("b"), named("c")); }, {"a", "b", "c"}},
+      {"registration order",
+       [](App& a) { a.add_systems(Update, named("a"), named("b"), named("c")); },
+       {"a", "b", "c"}},
       {"before",
        [](App& a) { a.add_systems(Update, named("a"), named("b"), named("c").before(called("a"))); },
        {"c", "a", "b"}},
       {"after",
        [](App& a) { a.add_systems(Update, named("a").after(called("c")), named("b"), named("c")); },
        {"c", "a", "b"}},
-      {"chain", [](App& a) { a.add_systems(Update, named("x"), chain(named("c"), named("b"), named("a"))); },
+      {"chain",
+       [](App& a) { a.add_systems(Update, named("x"), chain(named("c"), named("b"), named("a"))); },
        {"x", "c", "b", "a"}},
       {"sets",
        [](App& a) {
@@ -56,8 +62,16 @@ TEST(Ordering, DependenciesFirstThenRegistrationOrder) {
                        named("middle").after<Early>().before<Late>(), named("early2").in_set<Early>());
        },
        {"early1", "early2", "middle", "late1"}},
-      {"label that matches nothing",
-       [](App& a) { a.add_systems(Update, named("a").after(called("nobody")), named("b")); },
+      {"system of another schedule",
+       [](App& a) {
+         a.add_systems(Update, named("a").after(called("elsewhere")), named("b"))
+             .add_systems(Last, named("elsewhere"));
+       },
+       {"a", "b", "elsewhere"}},
+      {"declared set without members",
+       [](App& a) {
+         a.declare_set<Late>().add_systems(Update, named("a").before<Late>(), named("b").after<Late>());
+       },
        {"a", "b"}},
       {"same function in two groups",
        [](App& a) {
@@ -65,7 +79,8 @@ TEST(Ordering, DependenciesFirstThenRegistrationOrder) {
        },
        {"twice", "twice", "after"}},
   };
-  for (const Case& test : cases) EXPECT_EQ(run_once(test.add), test.expected) << test.what;
+  for (const Case& test : cases)
+    EXPECT_EQ(run_once(test.add), test.expected) << test.what;
 }
 
 TEST(Ordering, SystemNameIsTheQualifiedFunctionName) {
@@ -81,6 +96,23 @@ TEST(OrderingDeathTest, CycleIsAStartUpErrorNamingTheSystems) {
                   named("gamma").after(called("beta")), named("bystander"));
   EXPECT_EXIT(app.update(), ::testing::ExitedWithCode(fatal_exit_code),
               "dependency cycle in schedule Update: alpha -> beta -> gamma -> alpha");
+}
+
+TEST(OrderingDeathTest, LabelThatNamesNothingIsAStartUpErrorNamingItAndItsUser) {
+  const struct {
+    const char* what;
+    std::function<void(App&)> add;
+    const char* message;
+  } cases[] = {
+      {"system", [](App& a) { a.add_systems(Update, named("a"), named("b").after(called("nobody"))); },
+       "b is ordered against the system nobody, which no schedule of the app has"},
+      {"set", [](App& a) { a.add_systems(Update, named("a").before<Nobody>()); },
+       "a is ordered against the set \\{anonymous\\}::Nobody, which no plugin declared and no system is in"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    EXPECT_EXIT(run_once(test.add), ::testing::ExitedWithCode(fatal_exit_code), test.message);
+  }
 }
 
 }  // namespace

@@ -64,6 +64,8 @@ void add_screen_systems(engine::App& app) {
 
   app.add_systems(engine::Update, system<&update_intro>().run_if(engine::in_state(AppState::Intro)));
   // After the poll and before the dispatcher, so that a failed connect shows as "Connection failed".
+  // Screens also run without a connection (tests of the menus alone), so the two sets may be empty.
+  app.declare_set<NetPollSet>().declare_set<DispatchSet>();
   app.add_systems(engine::Update,
                   system<&update_join_server>().after<NetPollSet>().before<DispatchSet>().run_if(
                       engine::in_state(AppState::JoinServer)));
