@@ -2,18 +2,63 @@
 
 #include <glm/mat4x4.hpp>
 
+#include <cstdint>
+#include <vector>
+
+#include "engine/ecs/deferred.hpp"
 #include "engine/ecs/entity.hpp"
+#include "engine/ecs/hierarchy.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/removed.hpp"
+#include "engine/ecs/resource.hpp"
+#include "engine/ecs/system_local.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/transform/visibility.hpp"
 
 namespace engine {
 
 // The set the propagation runs in, for systems that must run before or after it in post-update.
 struct TransformPropagation {};
 
-// Computes `WorldTransform` and `EffectiveVisibility` down the hierarchy, inserting them where missing.
-// Values are written only when they differ, so "changed" means moved or shown/hidden. An entity without
-// `Transform` passes its parent's placement on to its children unchanged.
-void propagate_transforms(World& world);
+// How much the last propagation recomputed, for tests and benchmarks: entities with a `Transform` or a
+// `Visibility` whose world values it worked out again.
+struct TransformPropagationStats {
+  uint64_t recomputed = 0;
+};
+
+// What the propagation keeps between runs: scratch lists and the per-slot marks of one run.
+struct PropagationScratch {
+  struct Mark {
+    uint64_t run = 0;
+    Entity entity;
+  };
+  std::vector<Mark> marks;  // by entity slot
+  std::vector<Entity> dirty;
+  struct Step {
+    Entity entity;
+    glm::mat4 parent;
+    bool parent_visible = true;
+  };
+  std::vector<Step> stack;
+  uint64_t run = 0;
+};
+
+// Computes `WorldTransform` and `EffectiveVisibility` down the hierarchy, inserting them where missing
+// (through commands, with their values, so they are there from the end of post-update on). Only the
+// subtrees below an entity whose `Transform` or `Visibility` was added, changed or removed, or whose
+// parent changed (re-parented, or orphaned by a despawn), are worked out again. Values are written only
+// when they differ, so "changed" means moved or shown/hidden. An entity without `Transform` passes its
+// parent's placement on to its children unchanged.
+void propagate_transforms(Query<Entity, Changed<Transform>> moved, Query<Entity, Changed<Parent>> reparented,
+                          Query<Entity, Changed<Visibility>> shown, Removed<Parent> orphaned,
+                          Removed<Transform> unplaced, Removed<Visibility> unshown,
+                          Removed<WorldTransform> lost_world, Removed<EffectiveVisibility> lost_effective,
+                          Query<const Parent> parents, Query<const Children> children,
+                          Query<const Transform> transforms, Query<const Visibility> visibilities,
+                          Query<WorldTransform> world_transforms, Query<EffectiveVisibility> effective,
+                          OptionalResource<TransformPropagationStats> stats, Deferred commands,
+                          SystemLocal<PropagationScratch> scratch);
 
 // The world placement of `entity` computed from the transforms above it now (not the last propagation).
 glm::mat4 world_matrix_now(const World& world, Entity entity);
