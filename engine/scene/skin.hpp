@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct SkinnedMesh {
 // place of the mesh entity's own world matrix.
 std::vector<glm::mat4> joint_matrices(const World& world, const SkinnedMesh& skinned);
 void joint_matrices(const World& world, const SkinnedMesh& skinned, std::vector<glm::mat4>& out);
+// The same into `out`, which holds one matrix per inverse bind matrix.
+void write_joint_matrices(const World& world, const SkinnedMesh& skinned, std::span<glm::mat4> out);
 
 template <>
 struct LoaderOf<Skin> {
