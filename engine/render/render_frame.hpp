@@ -17,7 +17,9 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/custom_material.hpp"
 #include "engine/render/environment.hpp"
+#include "engine/render/frustum.hpp"
 #include "engine/render/light.hpp"
+#include "engine/render/material_plugin.hpp"
 #include "engine/scene/aabb.hpp"
 #include "engine/scene/material.hpp"
 #include "engine/scene/mesh.hpp"
@@ -56,7 +58,7 @@ struct ViewPlan {
   glm::vec3 position{0.0f};
   glm::uvec2 target_size{0, 0};  // physical pixels
   Viewport viewport;
-  glm::vec4 clear_color{0.0f};   // sRGB
+  glm::vec4 clear_color{0.0f};  // sRGB
   bool clears = true;
   std::optional<DistanceFog> fog;
   std::optional<Skybox> skybox;
@@ -68,7 +70,7 @@ struct ViewPlan {
 
 struct DirectionalLightPlan {
   glm::vec3 direction{0.0f, -1.0f, 0.0f};  // where the light travels
-  glm::vec3 radiance{0.0f};                 // linear colour times illuminance
+  glm::vec3 radiance{0.0f};                // linear colour times illuminance
   bool shadows = false;
   float depth_bias = 0.0f;
   float normal_bias = 0.0f;
@@ -90,6 +92,19 @@ struct RenderFrame {
   glm::vec3 ambient{0.0f};  // linear colour times brightness
   std::vector<glm::mat4> joint_matrices;
 
+  // Working storage of the extraction, kept so that a frame allocates nothing once it has warmed up.
+  struct SortKey {
+    uint64_t material = 0;
+    uint64_t mesh = 0;
+    float depth = 0.0f;
+    uint32_t index = 0;
+  };
+  std::vector<Frustum> frustums;  // one per view
+  std::vector<std::pair<Entity, bool>> unseen;
+  std::vector<CustomDraw> custom_draws;
+  std::vector<SortKey> sort_keys;
+
+  // Empties the lists for the next frame, keeping their storage (views are refilled in place).
   void clear();
 };
 
@@ -97,5 +112,8 @@ struct RenderFrame {
 // image store), lights, drawable entities with their materials, per-view culling on `Aabb` (which
 // also writes every drawable's `ViewVisibility`), and the sorted draw lists.
 void extract_frame(World& world, glm::uvec2 window_size, RenderFrame& frame);
+// What a frame that draws nothing needs: the views and every drawable's `ViewVisibility`; no draw
+// lists, joint matrices or lights.
+void cull_frame(World& world, glm::uvec2 window_size, RenderFrame& frame);
 
 }  // namespace engine

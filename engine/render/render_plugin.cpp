@@ -25,7 +25,7 @@ namespace {
 struct RenderContext {
   std::shared_ptr<const void> context_owner;
   std::unique_ptr<Renderer> renderer;
-  RenderFrame headless_frame;
+  RenderFrame headless_frame;  // only views and culling: nothing is drawn
 };
 
 Renderer* renderer_of(World& world) {
@@ -47,9 +47,10 @@ void render_system(World& world) {
     renderer->render(world, surface->drawable_size());
   } else if (auto* context = world.resource_mut<RenderContext>()) {
     const auto* record = world.resource<Window>();
-    const glm::uvec2 size = record ? glm::uvec2(record->resolution.physical_width, record->resolution.physical_height)
-                                   : glm::uvec2(0, 0);
-    extract_frame(world, size, context->headless_frame);
+    const glm::uvec2 size =
+        record ? glm::uvec2(record->resolution.physical_width, record->resolution.physical_height)
+               : glm::uvec2(0, 0);
+    cull_frame(world, size, context->headless_frame);
   }
   if (auto* lines = world.resource_mut<DebugLines>()) lines->clear();
 }
@@ -71,6 +72,7 @@ void RenderPlugin::build(App& app) {
       .init_resource<RenderContext>()
       .add_message<ScreenshotRequest>()
       .init_resource<ScreenshotsInFlight>()
+      .declare_set<WindowPresent>()  // drawn before whatever presents; an app may present nothing
       .add_systems(Last, system<render_system>().before<WindowPresent>());
 }
 
