@@ -129,6 +129,7 @@ void advance_animations(Query<AnimationPlayer, Optional<const AnimationGraphRef>
 }
 
 void animate_targets(Query<Entity, const AnimationPlayer, Optional<const AnimationGraphRef>> players,
+                     Query<Entity, Added<AnimationPlayer>> new_players,
                      Query<Entity, const AnimatedNode> nodes,
                      Query<Entity, Changed<AnimatedNode>> changed_nodes, Removed<AnimatedNode> removed_nodes,
                      Query<Transform> transforms, OptionalResource<const AssetStore<AnimationGraph>> graphs,
@@ -145,9 +146,8 @@ void animate_targets(Query<Entity, const AnimationPlayer, Optional<const Animati
     node_moved(*bindings, node, current ? std::get<1>(*current).player : Entity{});
     regather = true;
   }
-  // A player new to this slot (or one whose nodes are not known yet) gathers them too.
-  for (auto [entity, player, ref] : players)
-    regather = binding_for(*bindings, entity).nodes_stale || regather;
+  // A new player gathers its nodes too.
+  for (auto [entity] : new_players) regather = binding_for(*bindings, entity).nodes_stale || regather;
   if (regather) {
     for (auto& binding : bindings->by_slot) {
       if (!binding.nodes_stale) continue;

@@ -65,6 +65,7 @@ void advance_animations(Query<AnimationPlayer, Optional<const AnimationGraphRef>
                         OptionalResource<const AssetStore<AnimationGraph>> graphs,
                         OptionalResource<const AssetStore<AnimationClip>> clips);
 void animate_targets(Query<Entity, const AnimationPlayer, Optional<const AnimationGraphRef>> players,
+                     Query<Entity, Added<AnimationPlayer>> new_players,
                      Query<Entity, const AnimatedNode> nodes,
                      Query<Entity, Changed<AnimatedNode>> changed_nodes, Removed<AnimatedNode> removed_nodes,
                      Query<Transform> transforms, OptionalResource<const AssetStore<AnimationGraph>> graphs,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <tuple>
 
@@ -21,13 +22,9 @@ namespace {
 
 constexpr float four_pi = 12.566371f;
 
-glm::vec3 linear_rgb(glm::vec4 srgb) {
-  return glm::vec3(linear_from_srgb(srgb));
-}
+glm::vec3 linear_rgb(glm::vec4 srgb) { return glm::vec3(linear_from_srgb(srgb)); }
 
-bool shown(const EffectiveVisibility* visibility) {
-  return !visibility || visibility->visible;
-}
+bool shown(const EffectiveVisibility* visibility) { return !visibility || visibility->visible; }
 
 // Fills `frame.views` in drawing order, reusing last frame's plans (and their lists' storage).
 void gather_views(World& world, glm::uvec2 window_size, RenderFrame& frame) {
@@ -36,8 +33,8 @@ void gather_views(World& world, glm::uvec2 window_size, RenderFrame& frame) {
   const glm::vec4 clear_default = default_clear ? default_clear->color : ClearColor{}.color;
   std::size_t count = 0;
   for (auto [entity, camera, transform, fog, skybox, visibility] :
-       world.query<Entity, const Camera3d, const WorldTransform, Optional<const DistanceFog>,
-                   Optional<const Skybox>, Optional<const EffectiveVisibility>>()) {
+       world.query<Entity, const Camera3d, const WorldTransform, Optional<const DistanceFog>, Optional<const Skybox>,
+                   Optional<const EffectiveVisibility>>()) {
     if (!camera.is_active || !shown(visibility)) continue;
     glm::uvec2 target = window_size;
     if (camera.target_image) {
@@ -99,9 +96,8 @@ void gather_lights(World& world, RenderFrame& frame) {
   for (auto [light, transform, visibility] :
        world.query<const PointLight, const WorldTransform, Optional<const EffectiveVisibility>>()) {
     if (!shown(visibility)) continue;
-    frame.point_lights.push_back({translation_of(transform),
-                                  linear_rgb(light.color) * (light.intensity / four_pi), light.range,
-                                  light.radius});
+    frame.point_lights.push_back(
+        {translation_of(transform), linear_rgb(light.color) * (light.intensity / four_pi), light.range, light.radius});
   }
   const auto* ambient = world.resource<AmbientLight>();
   const AmbientLight value = ambient ? *ambient : AmbientLight{};
@@ -123,6 +119,16 @@ enum class Pass : uint8_t { CullOnly, Full };
 
 bool skinned(const SkinnedMesh* skin) {
   return skin && !skin->inverse_bind_matrices.empty();
+}
+
+// Byte for byte: the parts of one mesh carry copies of the same lists, and equal bytes give equal matrices.
+template <class T>
+bool same_bytes(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+bool same_skin(const SkinnedMesh& a, const SkinnedMesh& b) {
+  return same_bytes(a.joints, b.joints) && same_bytes(a.inverse_bind_matrices, b.inverse_bind_matrices);
 }
 
 // Whether any view may see it; skinned vertices leave their bind-pose bounds, so those are never culled.
@@ -164,11 +170,18 @@ void add_draw(const World& world, RenderFrame& frame, const Common& common, Mut<
   item.in_any_view = in_any_view;
   if (deformed) {
     const SkinnedMesh& skin = *common.skin;
-    item.joint_offset = static_cast<uint32_t>(frame.joint_matrices.size());
     item.joint_count = static_cast<uint32_t>(skin.inverse_bind_matrices.size());
-    frame.joint_matrices.resize(frame.joint_matrices.size() + item.joint_count);
-    write_joint_matrices(world, skin,
-                         std::span(frame.joint_matrices).subspan(item.joint_offset, item.joint_count));
+    if (frame.last_skin && same_skin(*frame.last_skin, skin)) {
+      // The parts of one skinned mesh come one after another and share their joints.
+      item.joint_offset = frame.last_joint_offset;
+    } else {
+      item.joint_offset = static_cast<uint32_t>(frame.joint_matrices.size());
+      frame.joint_matrices.resize(frame.joint_matrices.size() + item.joint_count);
+      write_joint_matrices(world, skin,
+                           std::span(frame.joint_matrices).subspan(item.joint_offset, item.joint_count));
+      frame.last_skin = &skin;
+      frame.last_joint_offset = item.joint_offset;
+    }
   } else if (common.aabb) {
     item.bounds = *common.aabb;
   }
@@ -222,6 +235,7 @@ void gather_game_materials(World& world, RenderFrame& frame, Pass pass) {
   found.clear();
   for (const auto& collect : sources->collectors)
     collect(world, found);
+  frame.last_skin = nullptr;  // the collectors may have moved components
   for (const CustomDraw& draw : found) {
     const auto* transform = world.get<WorldTransform>(draw.entity);
     const auto* mesh = world.get<MeshRef>(draw.entity);
@@ -283,6 +297,7 @@ void sort_lists(RenderFrame& frame) {
 
 void gather_drawables(World& world, RenderFrame& frame, Pass pass) {
   frame.unseen.clear();
+  frame.last_skin = nullptr;
   gather_material<StandardMaterial>(world, frame, pass, DrawItem::Kind::Standard);
   gather_material<ExtendedMaterial>(world, frame, pass, DrawItem::Kind::Extended);
   gather_material<CustomMaterial>(world, frame, pass, DrawItem::Kind::Custom);

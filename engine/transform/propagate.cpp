@@ -1,5 +1,6 @@
 #include "engine/transform/propagate.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include <glm/matrix.hpp>
@@ -11,126 +12,198 @@
 namespace engine {
 namespace {
 
-// Marks `e` as a place where propagation must start over; false when it already is.
-bool mark(PropagationScratch& scratch, Entity e) {
-  if (e.index >= scratch.marks.size()) scratch.marks.resize(std::size_t{e.index} + 1);
-  PropagationScratch::Mark& slot = scratch.marks[e.index];
-  if (slot.run == scratch.run && slot.entity == e) return false;
-  slot = {scratch.run, e};
-  return true;
+using Scratch = PropagationScratch;
+
+uint32_t place_of(const Scratch& work, Entity e) {
+  if (e.index >= work.place.size()) return Scratch::none;
+  const uint32_t at = work.place[e.index];
+  return at < work.order.size() && work.order[at] == e ? at : Scratch::none;
 }
 
-bool marked(const PropagationScratch& scratch, Entity e) {
-  return e.index < scratch.marks.size() && scratch.marks[e.index].run == scratch.run &&
-         scratch.marks[e.index].entity == e;
-}
-
-template <class Terms>
-void collect(PropagationScratch& scratch, const Query<Entity, Terms>& changed) {
-  for (const auto [e] : changed) {
-    if (mark(scratch, e)) scratch.dirty.push_back(e);
+// Flattens every tree below `root` depth first, children in their order.
+void flatten(Scratch& work, Entity root, const Query<const Children>& children) {
+  work.stack.clear();
+  work.stack.emplace_back(root, Scratch::none);
+  while (!work.stack.empty()) {
+    const auto [entity, parent] = work.stack.back();
+    work.stack.pop_back();
+    if (entity == Entity{}) {
+      work.end[parent] = static_cast<uint32_t>(work.order.size());  // the subtree at `parent` is complete
+      continue;
+    }
+    const auto at = static_cast<uint32_t>(work.order.size());
+    work.order.push_back(entity);
+    work.parent.push_back(parent);
+    work.end.push_back(at + 1);
+    if (entity.index >= work.place.size()) work.place.resize(std::size_t{entity.index} + 1, Scratch::none);
+    work.place[entity.index] = at;
+    if (const auto below = children.get(entity)) {
+      work.stack.emplace_back(Entity{}, at);
+      const auto& list = std::get<0>(*below).entities;
+      for (auto it = list.rbegin(); it != list.rend(); ++it)
+        work.stack.emplace_back(*it, at);
+    }
   }
 }
 
-// A removal names entities that may be gone, whose slots a new entity may hold by now; only those that
-// still have something to propagate count.
-template <class T, class Keeps>
-void collect(PropagationScratch& scratch, const Removed<T>& removed, const Keeps& keeps) {
+// The entities a change filter lets through, once per run.
+template <class Terms>
+void gather(std::vector<Entity>& out, const Query<Entity, Terms>& changed) {
+  out.clear();
+  for (const auto [e] : changed) out.push_back(e);
+}
+
+// Their places; false when one has none (it is new to the hierarchy).
+bool collect(Scratch& work, const std::vector<Entity>& entities) {
+  bool known = true;
+  for (const Entity e : entities) {
+    const uint32_t at = place_of(work, e);
+    if (at == Scratch::none) {
+      known = false;
+    } else {
+      work.dirty.push_back(at);
+    }
+  }
+  return known;
+}
+
+// A removal names entities that may be gone, whose slots a new entity may hold by now.
+template <class T>
+void collect(Scratch& work, const Removed<T>& removed) {
   for (const Entity e : removed) {
-    if (keeps(e) && mark(scratch, e)) scratch.dirty.push_back(e);
+    if (const uint32_t at = place_of(work, e); at != Scratch::none) work.dirty.push_back(at);
+  }
+}
+
+// Works out one aspect (placement or visibility) for every dirty subtree, each place once: `start`
+// gives what the parent of a subtree's root passes on, `visit` works one entity out from what its
+// parent passes on and returns what it passes on itself.
+template <class Value, class Start, class Visit>
+void sweep(Scratch& work, std::vector<Value>& values, Start&& start, Visit&& visit) {
+  std::sort(work.dirty.begin(), work.dirty.end());
+  uint32_t covered = 0;
+  for (const uint32_t top : work.dirty) {
+    if (top < covered) continue;  // inside the subtree just walked
+    const uint32_t end = work.end[top];
+    values.resize(end - top);
+    for (uint32_t at = top; at < end; ++at) {
+      const uint32_t parent = work.parent[at];
+      const Value from_parent = at == top ? start(parent) : values[parent - top];
+      values[at - top] = visit(at, from_parent);
+    }
+    covered = end;
   }
 }
 
 }  // namespace
 
-void propagate_transforms(Query<Entity, Changed<Transform>> moved, Query<Entity, Changed<Parent>> reparented,
-                          Query<Entity, Changed<Visibility>> shown, Removed<Parent> orphaned,
-                          Removed<Transform> unplaced, Removed<Visibility> unshown,
-                          Removed<WorldTransform> lost_world, Removed<EffectiveVisibility> lost_effective,
-                          Query<const Parent> parents, Query<const Children> children,
-                          Query<const Transform> transforms, Query<const Visibility> visibilities,
-                          Query<WorldTransform> world_transforms, Query<EffectiveVisibility> effective,
-                          OptionalResource<TransformPropagationStats> stats, Deferred commands,
-                          SystemLocal<PropagationScratch> scratch) {
-  ++scratch->run;
-  scratch->dirty.clear();
-  collect(*scratch, moved);
-  collect(*scratch, reparented);
-  collect(*scratch, shown);
-  const auto keeps = [&](Entity e) {
-    return transforms.contains(e) || visibilities.contains(e) || children.contains(e);
-  };
-  collect(*scratch, orphaned, keeps);
-  collect(*scratch, unplaced, keeps);
-  collect(*scratch, unshown, keeps);
-  collect(*scratch, lost_world, keeps);
-  collect(*scratch, lost_effective, keeps);
+void propagate_transforms(
+    Query<Entity, Changed<Transform>> moved, Query<Entity, Changed<Parent>> reparented,
+    Query<Entity, Changed<Children>> regrouped, Query<Entity, Changed<Visibility>> shown,
+    Removed<Parent> orphaned, Removed<Transform> unplaced, Removed<Visibility> unshown,
+    Removed<Children> ungrouped, Removed<WorldTransform> lost_world,
+    Removed<EffectiveVisibility> lost_effective, Query<Entity, With<Transform>, Without<Parent>> placed_roots,
+    Query<Entity, With<Visibility>, Without<Parent>, Without<Transform>> shown_roots,
+    Query<Entity, With<Children>, Without<Parent>, Without<Transform>, Without<Visibility>> bare_roots,
+    Query<const Children> children, Query<const Transform> transforms, Query<const Visibility> visibilities,
+    Query<WorldTransform> world_transforms, Query<EffectiveVisibility> effective,
+    OptionalResource<TransformPropagationStats> stats, Deferred commands,
+    SystemLocal<PropagationScratch> scratch) {
+  Scratch& work = *scratch;
+  ++work.run;
+  gather(work.moved, moved);
+  gather(work.shown, shown);
+  gather(work.reparented, reparented);
+  // The flattened trees hold until the hierarchy changes or an entity appears that they lack.
+  work.dirty.clear();
+  bool rebuild = !work.built || !work.reparented.empty() || !regrouped.empty() || !orphaned.empty() ||
+                 !ungrouped.empty() || !collect(work, work.moved) || !collect(work, work.shown);
+  if (rebuild) {
+    work.order.clear();
+    work.parent.clear();
+    work.end.clear();
+    for (auto [root] : placed_roots) flatten(work, root, children);
+    for (auto [root] : shown_roots) flatten(work, root, children);
+    for (auto [root] : bare_roots) flatten(work, root, children);
+    work.built = true;
+  }
+  work.visited.resize(work.order.size(), 0);
 
-  const auto parent_of = [&](Entity e) {
-    const auto parent = parents.get(e);
-    return parent ? std::get<0>(*parent).entity : Entity{};
-  };
   uint64_t recomputed = 0;
-  auto& stack = scratch->stack;
-  for (const Entity top : scratch->dirty) {
-    // A marked ancestor's own walk covers this subtree.
-    bool covered = false;
-    for (Entity at = parent_of(top); !at.is_null() && !covered; at = parent_of(at))
-      covered = marked(*scratch, at);
-    if (covered) continue;
+  const auto count = [&](uint32_t at) {
+    if (work.visited[at] != work.run) ++recomputed;
+    work.visited[at] = work.run;
+  };
 
-    // What the parent passes on: the placement of the nearest ancestor with a `Transform`, the outcome
-    // of the nearest one with a `Visibility`.
-    PropagationScratch::Step start{top, glm::mat4(1.0f), true};
-    bool placed = false, seen = false;
-    for (Entity at = parent_of(top); !at.is_null() && !(placed && seen); at = parent_of(at)) {
-      if (!placed && transforms.contains(at)) {
-        placed = true;
-        if (const auto world = world_transforms.get(at)) start.parent = std::get<0>(*world).read().matrix;
-      }
-      if (!seen && visibilities.contains(at)) {
-        seen = true;
-        if (const auto outcome = effective.get(at))
-          start.parent_visible = std::get<0>(*outcome).read().visible;
-      }
-    }
+  // Placements and visibility go in separate sweeps, so that a moving crowd never looks at visibility.
+  work.dirty.clear();
+  collect(work, work.moved);
+  collect(work, work.reparented);
+  collect(work, orphaned);
+  collect(work, unplaced);
+  collect(work, lost_world);
+  if (!work.order.empty()) {
+    sweep(
+        work, work.matrices,
+        [&](uint32_t parent) {
+          // The placement of the nearest ancestor with a `Transform`.
+          for (uint32_t at = parent; at != Scratch::none; at = work.parent[at]) {
+            if (!transforms.contains(work.order[at])) continue;
+            const auto placed = world_transforms.get(work.order[at]);
+            return placed ? std::get<0>(*placed).read().matrix : glm::mat4(1.0f);
+          }
+          return glm::mat4(1.0f);
+        },
+        [&](uint32_t at, const glm::mat4& parent) {
+          const Entity e = work.order[at];
+          const auto local = transforms.get(e);
+          if (!local) return parent;
+          count(at);
+          const glm::mat4 matrix = parent * to_matrix(std::get<0>(*local));
+          if (const auto current = world_transforms.get(e)) {
+            const Mut<WorldTransform> value = std::get<0>(*current);
+            if (value.read().matrix != matrix) value->matrix = matrix;
+          } else {
+            commands.insert(e, WorldTransform{matrix});
+          }
+          return matrix;
+        });
+  }
 
-    stack.clear();
-    stack.push_back(start);
-    while (!stack.empty()) {
-      const PropagationScratch::Step step = stack.back();
-      stack.pop_back();
-      glm::mat4 matrix = step.parent;
-      bool visible = step.parent_visible;
-      bool counted = false;
-      if (const auto local = transforms.get(step.entity)) {
-        counted = true;
-        matrix = step.parent * to_matrix(std::get<0>(*local));
-        if (const auto current = world_transforms.get(step.entity)) {
-          const Mut<WorldTransform> value = std::get<0>(*current);
-          if (value.read().matrix != matrix) value->matrix = matrix;
-        } else {
-          commands.insert(step.entity, WorldTransform{matrix});
-        }
-      }
-      if (const auto own = visibilities.get(step.entity)) {
-        counted = true;
-        const Visibility mode = std::get<0>(*own);
-        if (mode != Visibility::Inherited) visible = mode == Visibility::Visible;
-        if (const auto current = effective.get(step.entity)) {
-          const Mut<EffectiveVisibility> value = std::get<0>(*current);
-          if (value.read().visible != visible) value->visible = visible;
-        } else {
-          commands.insert(step.entity, EffectiveVisibility{visible});
-        }
-      }
-      recomputed += counted ? 1 : 0;
-      if (const auto below = children.get(step.entity)) {
-        const auto& list = std::get<0>(*below).entities;
-        for (auto it = list.rbegin(); it != list.rend(); ++it)
-          stack.push_back({*it, matrix, visible});
-      }
-    }
+  work.dirty.clear();
+  collect(work, work.shown);
+  collect(work, work.reparented);
+  collect(work, orphaned);
+  collect(work, unshown);
+  collect(work, lost_effective);
+  if (!work.order.empty()) {
+    sweep(
+        work, work.outcomes,
+        [&](uint32_t parent) -> uint8_t {
+          // The outcome of the nearest ancestor with a `Visibility`.
+          for (uint32_t at = parent; at != Scratch::none; at = work.parent[at]) {
+            if (!visibilities.contains(work.order[at])) continue;
+            const auto outcome = effective.get(work.order[at]);
+            return outcome ? std::get<0>(*outcome).read().visible : true;
+          }
+          return true;
+        },
+        [&](uint32_t at, uint8_t parent_visible) -> uint8_t {
+          const Entity e = work.order[at];
+          const auto own = visibilities.get(e);
+          if (!own) return parent_visible;
+          count(at);
+          const Visibility mode = std::get<0>(*own);
+          const bool visible =
+              mode == Visibility::Inherited ? parent_visible != 0 : mode == Visibility::Visible;
+          if (const auto current = effective.get(e)) {
+            const Mut<EffectiveVisibility> value = std::get<0>(*current);
+            if (value.read().visible != visible) value->visible = visible;
+          } else {
+            commands.insert(e, EffectiveVisibility{visible});
+          }
+          return visible;
+        });
   }
   if (stats) stats->recomputed = recomputed;
 }

@@ -89,7 +89,7 @@ TEST(TransformPropagation, RecomputesOnlyBelowWhatChanged) {
          kept = c.world.get<WorldTransform>(c.one.leaf_b)->matrix;
          c.world.get_mut<Transform>(c.one.root)->translation.x = 4;
        },
-       6,
+       5,  // all but `bare`, which has no placement of its own
        [&](Crowd& c) {
          EXPECT_NE(c.world.get<WorldTransform>(c.one.leaf_b)->matrix, kept);
          for (const Entity e : {c.two.root, c.two.hips, c.two.leaf_a, c.two.under_bare}) {
