@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <span>
 #include <tuple>
 
@@ -121,14 +120,10 @@ bool skinned(const SkinnedMesh* skin) {
   return skin && !skin->inverse_bind_matrices.empty();
 }
 
-// Byte for byte: the parts of one mesh carry copies of the same lists, and equal bytes give equal matrices.
-template <class T>
-bool same_bytes(const std::vector<T>& a, const std::vector<T>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
-}
-
+// The parts of one skinned mesh carry the same skin and the same joints, and come one after another.
 bool same_skin(const SkinnedMesh& a, const SkinnedMesh& b) {
-  return same_bytes(a.joints, b.joints) && same_bytes(a.inverse_bind_matrices, b.inverse_bind_matrices);
+  return !a.skin.is_null() && a.skin == b.skin && a.joints.size() == b.joints.size() &&
+         std::equal(a.joints.begin(), a.joints.end(), b.joints.begin());
 }
 
 // Whether any view may see it; skinned vertices leave their bind-pose bounds, so those are never culled.
@@ -172,7 +167,6 @@ void add_draw(const World& world, RenderFrame& frame, const Common& common, Mut<
     const SkinnedMesh& skin = *common.skin;
     item.joint_count = static_cast<uint32_t>(skin.inverse_bind_matrices.size());
     if (frame.last_skin && same_skin(*frame.last_skin, skin)) {
-      // The parts of one skinned mesh come one after another and share their joints.
       item.joint_offset = frame.last_joint_offset;
     } else {
       item.joint_offset = static_cast<uint32_t>(frame.joint_matrices.size());

@@ -58,6 +58,7 @@ void spawn_tree(World& world, Entity instance, const Scene& scene) {
         const SceneSkin& skin = scene.skins[*node.skin];
         SkinnedMesh skinned;
         skinned.inverse_bind_matrices = skin.inverse_bind_matrices;
+        skinned.skin = skin.skin;
         for (const uint32_t joint : skin.joints) skinned.joints.push_back(entities[joint]);
         world.insert(part, std::move(skinned));
       }

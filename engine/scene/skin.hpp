@@ -6,6 +6,7 @@
 
 #include <glm/mat4x4.hpp>
 
+#include "engine/assets/handle.hpp"
 #include "engine/assets/loader_kind.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/world.hpp"
@@ -24,6 +25,9 @@ struct Skin {
 struct SkinnedMesh {
   std::vector<Entity> joints;
   std::vector<glm::mat4> inverse_bind_matrices;
+  // The skin the matrices came from, when they came from a file: meshes with the same skin and the
+  // same joints share one set of skinning matrices.
+  Handle<Skin> skin;
 };
 
 // The skinning matrices, in world space: `WorldTransform(joint) * inverse_bind`. A joint that is gone or
