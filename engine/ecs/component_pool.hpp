@@ -43,7 +43,7 @@ class ComponentPool {
   bool remove(Entity e, Tick tick) {
     const uint32_t at = find(e);
     if (at == absent) return false;
-    removed_.push_back({e, tick});
+    if (logs_removals_) removed_.push_back({e, tick});
     const uint32_t last = size() - 1;
     if (at != last) {
       dense_[at] = dense_[last];
@@ -66,6 +66,8 @@ class ComponentPool {
     Tick tick = 0;
   };
   const std::vector<Removal>& removed() const { return removed_; }
+  // Removals are logged only once some system reads them, so a pool nobody watches pays nothing.
+  void log_removals() { logs_removals_ = true; }
   void forget_removals_before(Tick tick) {
     const auto keep =
         std::find_if(removed_.begin(), removed_.end(), [tick](const Removal& r) { return r.tick >= tick; });
@@ -93,6 +95,7 @@ class ComponentPool {
   std::vector<Tick> added_;
   std::vector<Tick> changed_;
   std::vector<Removal> removed_;
+  bool logs_removals_ = false;
 };
 
 template <class T>
