@@ -106,8 +106,9 @@ void BM_InstanceSceneHundredTimes(benchmark::State& state) {
   fixture::settle(app, 2);
   for (auto _ : state) {
     std::vector<Entity> holders;
-    for (int k = 0; k < 100; ++k) holders.push_back(app.world().spawn(Transform{}, SceneInstance{scene}));
-    spawn_scene_instances(app.world());
+    for (int k = 0; k < 100; ++k)
+      holders.push_back(app.world().spawn(Transform{}, SceneInstance{scene}));
+    app.update();  // the instances spawn in pre-update
     state.PauseTiming();
     for (const Entity holder : holders) despawn_recursive(app.world(), holder);
     state.ResumeTiming();
@@ -117,8 +118,10 @@ BENCHMARK(BM_InstanceSceneHundredTimes)->Unit(benchmark::kMillisecond);
 
 // 200 rigs of 15 bones, each bone rotated and moved by a 30-key clip.
 void BM_EvaluateTwoHundredPlayers(benchmark::State& state) {
-  World world;
-  world.insert_resource(Time{std::chrono::milliseconds(16), {}, 0.016f, 0.0f});
+  App app;
+  app.use_manual_clock(std::chrono::milliseconds(16));
+  app.add_plugin(AnimationPlugin{});
+  World& world = app.world();
   auto& clips = world.init_resource<AssetStore<AnimationClip>>();
   auto& graphs = world.init_resource<AssetStore<AnimationGraph>>();
   AnimationClip clip;
@@ -153,11 +156,8 @@ void BM_EvaluateTwoHundredPlayers(benchmark::State& state) {
       parent = spawn_child(world, parent, Transform{}, AnimatedNode{ids[static_cast<std::size_t>(bone)], top});
     }
   }
-  for (auto _ : state) {
-    advance_animations(world);
-    animate_targets(world);
-    world.advance_change_tick();
-  }
+  for (auto _ : state)
+    app.update();
   state.counters["bones"] = 200 * 15;
 }
 BENCHMARK(BM_EvaluateTwoHundredPlayers)->Unit(benchmark::kMicrosecond);

@@ -2,9 +2,8 @@
 
 #include <span>
 
-#include <glm/ext/quaternion_common.hpp>
 #include <glm/common.hpp>
-#include <vector>
+#include <glm/ext/quaternion_common.hpp>
 
 #include "engine/anim/player.hpp"
 #include "engine/assets/asset_plugin.hpp"
@@ -16,94 +15,64 @@ namespace engine {
 
 namespace {
 
-// One playing clip of one player, resolved once per frame for all the nodes it drives.
-struct ResolvedClip {
+// One playing clip of one player this frame.
+struct PlayingClip {
   const AnimationClip* clip = nullptr;
   float time = 0.0f;
   float weight = 1.0f;
 };
 
-// Indexed by the player entity's slot: a flat table is much cheaper than a map for a few hundred rigs.
-struct Resolved {
-  struct Range {
-    Entity player;
-    uint32_t first = 0;
-    uint32_t count = 0;
-  };
-  std::vector<Range> by_slot;
-  std::vector<ResolvedClip> clips;
-
-  const Range* find(Entity player) const {
-    if (player.index >= by_slot.size()) return nullptr;
-    const Range& range = by_slot[player.index];
-    return range.player == player && range.count > 0 ? &range : nullptr;
-  }
-};
-
-const AnimationGraph* graph_of(const World& world, Entity player) {
-  const auto* ref = world.get<AnimationGraphRef>(player);
-  const auto* graphs = world.resource<AssetStore<AnimationGraph>>();
+const AnimationGraph* graph_of(const AssetStore<AnimationGraph>* graphs, const AnimationGraphRef* ref) {
   return ref && graphs ? graphs->get(ref->handle) : nullptr;
 }
 
-const AnimationClip* clip_of(const World& world, const AnimationGraph& graph, AnimationNodeIndex node) {
-  const auto* clips = world.resource<AssetStore<AnimationClip>>();
+const AnimationClip* clip_of(const AssetStore<AnimationClip>* clips, const AnimationGraph& graph,
+                             AnimationNodeIndex node) {
   if (!clips || node >= graph.nodes.size()) return nullptr;
   return clips->get(graph.nodes[node].clip);
 }
 
-Resolved resolve_players(World& world) {
-  Resolved resolved;
-  for (auto [entity, player] : world.query<Entity, const AnimationPlayer>()) {
-    if (player.active().empty()) continue;
-    const AnimationGraph* graph = graph_of(world, entity);
-    if (!graph) continue;
-    if (resolved.by_slot.size() <= entity.index) resolved.by_slot.resize(std::size_t{entity.index} + 1);
-    Resolved::Range& range = resolved.by_slot[entity.index];
-    range = {entity, static_cast<uint32_t>(resolved.clips.size()), 0};
-    for (const ActiveAnimation& animation : player.active()) {
-      const AnimationClip* clip = clip_of(world, *graph, animation.node);
-      if (!clip) continue;
-      resolved.clips.push_back({clip, sample_time(animation.elapsed, clip->duration, animation.repeat),
-                                graph->effective_weight(animation.node)});
-      ++range.count;
-    }
-  }
-  return resolved;
+const AnimationTarget* channel(const AnimationClip& clip, uint32_t index) {
+  return index < clip.targets.size() ? &clip.targets[index] : nullptr;
 }
 
 // Weighted blend of the clips that animate one node; a property no clip touches keeps its value.
-Transform blend(std::span<const ResolvedClip> clips, AnimationTargetId id, const Transform& current, bool& touched) {
+// `channels` holds, per playing clip, its channel for the node.
+Transform blend(std::span<const PlayingClip> clips, std::span<const uint32_t> channels,
+                const Transform& current, bool& touched) {
   Transform out = current;
   if (clips.size() == 1) {
     // The common case needs no weighting.
-    if (const AnimationTarget* target = clips[0].clip->find(id); target && clips[0].weight > 0.0f) {
+    if (const AnimationTarget* target = channel(*clips[0].clip, channels[0]);
+        target && clips[0].weight > 0.0f) {
       touched = true;
       apply_target(*target, clips[0].time, out);
     }
     return out;
   }
   float weight_t = 0.0f, weight_r = 0.0f, weight_s = 0.0f;
-  for (const ResolvedClip& resolved : clips) {
-    const AnimationTarget* target = resolved.clip->find(id);
-    if (!target || !(resolved.weight > 0.0f)) continue;
+  for (std::size_t c = 0; c < clips.size(); ++c) {
+    const PlayingClip& playing = clips[c];
+    const AnimationTarget* target = channel(*playing.clip, channels[c]);
+    if (!target || !(playing.weight > 0.0f)) continue;
     for (const AnimationCurve& curve : target->curves) {
-      const glm::vec4 v = sample_curve(curve, resolved.time);
+      const glm::vec4 v = sample_curve(curve, playing.time);
       touched = true;
       switch (curve.property) {
         case AnimatedProperty::Translation:
-          weight_t += resolved.weight;
-          out.translation = glm::mix(out.translation, glm::vec3(v), resolved.weight / weight_t);
+          weight_t += playing.weight;
+          out.translation = glm::mix(out.translation, glm::vec3(v), playing.weight / weight_t);
           break;
         case AnimatedProperty::Rotation: {
-          weight_r += resolved.weight;
+          weight_r += playing.weight;
           const glm::quat q(v.w, v.x, v.y, v.z);
-          out.rotation = weight_r == resolved.weight ? q : glm::slerp(out.rotation, q, resolved.weight / weight_r);
+          out.rotation =
+              weight_r == playing.weight ? q : glm::slerp(out.rotation, q, playing.weight / weight_r);
           break;
         }
         case AnimatedProperty::Scale:
-          weight_s += resolved.weight;
-          out.scale = glm::mix(out.scale, glm::vec3(v), resolved.weight / weight_s);
+          weight_s += playing.weight;
+          out.scale = glm::mix(out.scale, glm::vec3(v), playing.weight / weight_s);
           break;
       }
     }
@@ -111,41 +80,164 @@ Transform blend(std::span<const ResolvedClip> clips, AnimationTargetId id, const
   return out;
 }
 
+AnimationBindings::Player& binding_for(AnimationBindings& bindings, Entity player) {
+  if (player.index >= bindings.by_slot.size()) bindings.by_slot.resize(std::size_t{player.index} + 1);
+  AnimationBindings::Player& binding = bindings.by_slot[player.index];
+  if (binding.player != player) binding = AnimationBindings::Player{player};
+  return binding;
+}
+
+// Marks the bindings of the players a node belonged to and now belongs to as needing their node lists.
+void node_moved(AnimationBindings& bindings, Entity node, Entity new_owner) {
+  if (node.index < bindings.owner_of_node.size()) {
+    const Entity old = bindings.owner_of_node[node.index];
+    if (old.index < bindings.by_slot.size() && bindings.by_slot[old.index].player == old) {
+      bindings.by_slot[old.index].nodes_stale = true;
+    }
+  }
+  if (!new_owner.is_null()) binding_for(bindings, new_owner).nodes_stale = true;
+}
+
+// Channel lookup by id, once per node and clip: clips are searched only when the binding is built.
+void bind_channels(AnimationBindings::Player& binding, std::span<const PlayingClip> clips) {
+  binding.channels.assign(binding.nodes.size() * clips.size(), AnimationBindings::Player::none);
+  for (std::size_t c = 0; c < clips.size(); ++c) {
+    const auto& targets = clips[c].clip->targets;
+    for (std::size_t n = 0; n < binding.nodes.size(); ++n) {
+      for (std::size_t t = 0; t < targets.size(); ++t) {
+        if (targets[t].id == binding.ids[n]) {
+          binding.channels[n * clips.size() + c] = static_cast<uint32_t>(t);
+          break;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
-void advance_animations(World& world) {
-  const auto* time = world.resource<Time>();
+void advance_animations(Query<AnimationPlayer, Optional<const AnimationGraphRef>> players,
+                        OptionalResource<const Time> time,
+                        OptionalResource<const AssetStore<AnimationGraph>> graphs,
+                        OptionalResource<const AssetStore<AnimationClip>> clips) {
   const float delta = time ? time->delta_seconds : 0.0f;
-  for (auto [entity, player] : world.query<Entity, AnimationPlayer>()) {
+  for (auto [player, ref] : players) {
     if (player.read().active().empty()) continue;
-    const AnimationGraph* graph = graph_of(world, entity);
+    const AnimationGraph* graph = graph_of(graphs.get(), ref);
     for (ActiveAnimation& animation : player->active()) {
-      const AnimationClip* clip = graph ? clip_of(world, *graph, animation.node) : nullptr;
+      const AnimationClip* clip = graph ? clip_of(clips.get(), *graph, animation.node) : nullptr;
       if (!animation.paused && !animation.finished) animation.elapsed += delta * animation.speed;
       if (clip && !animation.repeat) animation.finished = animation.elapsed >= clip->duration;
     }
   }
 }
 
-void animate_targets(World& world) {
-  const Resolved resolved = resolve_players(world);
-  if (resolved.clips.empty()) return;
-  const std::span<const ResolvedClip> all(resolved.clips);
-  for (auto [node, transform] : world.query<const AnimatedNode, Transform>()) {
-    const Resolved::Range* range = resolved.find(node.player);
-    if (!range) continue;
-    bool touched = false;
-    const Transform posed = blend(all.subspan(range->first, range->count), node.id, transform.read(), touched);
-    if (touched && posed != transform.read()) *transform = posed;
+void animate_targets(Query<Entity, const AnimationPlayer, Optional<const AnimationGraphRef>> players,
+                     Query<Entity, Added<AnimationPlayer>> new_players,
+                     Query<Entity, const AnimatedNode> nodes,
+                     Query<Entity, Changed<AnimatedNode>> changed_nodes, Removed<AnimatedNode> removed_nodes,
+                     Query<Transform> transforms, OptionalResource<const AssetStore<AnimationGraph>> graphs,
+                     OptionalResource<const AssetStore<AnimationClip>> clips,
+                     OptionalResource<AnimationStats> stats, SystemLocal<AnimationBindings> bindings) {
+  // Node sets: only players whose nodes came, went or changed gather them again, all in one pass.
+  bool regather = false;
+  for (const Entity node : removed_nodes) {
+    node_moved(*bindings, node, Entity{});
+    regather = true;
+  }
+  for (auto [node] : changed_nodes) {
+    const auto current = nodes.get(node);
+    node_moved(*bindings, node, current ? std::get<1>(*current).player : Entity{});
+    regather = true;
+  }
+  // A new player gathers its nodes too.
+  for (auto [entity] : new_players) regather = binding_for(*bindings, entity).nodes_stale || regather;
+  if (regather) {
+    for (auto& binding : bindings->by_slot) {
+      if (!binding.nodes_stale) continue;
+      binding.nodes.clear();
+      binding.ids.clear();
+      binding.nodes_stale = false;
+      binding.gathering = true;
+    }
+    for (auto [entity, node] : nodes) {
+      if (node.player.index >= bindings->by_slot.size()) continue;
+      AnimationBindings::Player& binding = bindings->by_slot[node.player.index];
+      if (binding.player != node.player || !binding.gathering) continue;
+      binding.nodes.push_back(entity);
+      binding.ids.push_back(node.id);
+      if (entity.index >= bindings->owner_of_node.size())
+        bindings->owner_of_node.resize(std::size_t{entity.index} + 1);
+      bindings->owner_of_node[entity.index] = node.player;
+    }
+    for (auto& binding : bindings->by_slot) {
+      if (binding.gathering) binding.gathering = false, binding.channels_stale = true;
+    }
+  }
+
+  std::vector<PlayingClip> playing;
+  auto& keys = bindings->scratch_keys;
+  for (auto [entity, player, ref] : players) {
+    if (player.active().empty()) continue;
+    const AnimationGraph* graph = graph_of(graphs.get(), ref);
+    if (!graph) continue;
+    AnimationBindings::Player& binding = binding_for(*bindings, entity);
+    if (binding.nodes.empty()) continue;
+
+    keys.clear();
+    playing.clear();
+    for (const ActiveAnimation& animation : player.active()) {
+      const AnimationClip* clip = clip_of(clips.get(), *graph, animation.node);
+      const AssetId id = animation.node < graph->nodes.size() ? graph->nodes[animation.node].clip.id : 0;
+      keys.push_back(
+          {animation.node, clip ? id : 0, clip ? clips->revision(graph->nodes[animation.node].clip) : 0});
+      if (clip)
+        playing.push_back({clip, sample_time(animation.elapsed, clip->duration, animation.repeat), 1.0f});
+    }
+    if (playing.empty()) continue;
+    const uint64_t graph_revision = graphs->revision(ref->handle);
+    if (binding.channels_stale || binding.keys != keys || binding.graph != ref->handle.id ||
+        binding.graph_revision != graph_revision) {
+      binding.channels_stale = false;
+      binding.keys = keys;
+      binding.graph = ref->handle.id;
+      binding.graph_revision = graph_revision;
+      binding.playing.clear();
+      binding.weights.clear();
+      for (std::size_t a = 0; a < player.active().size(); ++a) {
+        if (keys[a].clip == 0) continue;
+        binding.playing.push_back(static_cast<uint32_t>(a));
+        binding.weights.push_back(graph->effective_weight(player.active()[a].node));
+      }
+      bind_channels(binding, playing);
+      if (stats) ++stats->bindings_built;
+    }
+    for (std::size_t c = 0; c < playing.size(); ++c)
+      playing[c].weight = binding.weights[c];
+
+    const std::size_t count = playing.size();
+    for (std::size_t n = 0; n < binding.nodes.size(); ++n) {
+      const auto item = transforms.get(binding.nodes[n]);
+      if (!item) continue;
+      const Mut<Transform> transform = std::get<0>(*item);
+      bool touched = false;
+      const Transform posed =
+          blend(playing, std::span<const uint32_t>(binding.channels).subspan(n * count, count),
+                transform.read(), touched);
+      if (touched && posed != transform.read()) *transform = posed;
+    }
   }
 }
 
 void AnimationPlugin::build(App& app) {
   register_asset_type<AnimationClip>(app);
   register_asset_type<AnimationGraph>(app);
-  app.add_systems(PostUpdate, chain(system<advance_animations>(), system<animate_targets>())
-                                  .in_set<AnimationEvaluation>()
-                                  .before<TransformPropagation>());
+  app.init_resource<AnimationStats>()
+      .declare_set<AnimationEvaluation>()
+      .declare_set<TransformPropagation>()  // posed before propagation when there is one
+      .add_systems(PostUpdate, chain(system<advance_animations>(), system<animate_targets>())
+                                   .in_set<AnimationEvaluation>()
+                                   .before<TransformPropagation>());
 }
 
 }  // namespace engine

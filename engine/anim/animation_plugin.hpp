@@ -1,17 +1,76 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "engine/anim/clip.hpp"
+#include "engine/anim/graph.hpp"
+#include "engine/anim/player.hpp"
+#include "engine/anim/target_id.hpp"
 #include "engine/app/app.hpp"
-#include "engine/ecs/world.hpp"
+#include "engine/assets/store.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/removed.hpp"
+#include "engine/ecs/resource.hpp"
+#include "engine/ecs/system_local.hpp"
+#include "engine/time/time.hpp"
+#include "engine/transform/transform.hpp"
 
 namespace engine {
 
 // The set the animation step runs in (post-update, before `TransformPropagation`).
 struct AnimationEvaluation {};
 
+// How often the animation step had to bind a player's nodes to the channels of its clips again (a
+// rig spawned, another clip started, the graph or a clip replaced), for tests and benchmarks.
+struct AnimationStats {
+  uint64_t bindings_built = 0;
+};
+
+// Each player's nodes bound to the channels of its playing clips, kept between frames.
+struct AnimationBindings {
+  struct ClipKey {
+    AnimationNodeIndex node = 0;
+    AssetId clip = 0;
+    uint64_t revision = 0;
+    friend bool operator==(const ClipKey&, const ClipKey&) = default;
+  };
+  struct Player {
+    Entity player;
+    bool nodes_stale = true;     // its nodes must be gathered again
+    bool gathering = false;      // being gathered in this run
+    bool channels_stale = true;  // its nodes changed since the channels were bound
+    // What the channels were bound for: the graph and every active animation's clip, in play order.
+    AssetId graph = 0;
+    uint64_t graph_revision = 0;
+    std::vector<ClipKey> keys;
+    // The active animations that have a clip (their places in the player's list) and their weights.
+    std::vector<uint32_t> playing;
+    std::vector<float> weights;
+    std::vector<Entity> nodes;
+    std::vector<AnimationTargetId> ids;
+    // nodes x playing: the clip's channel for the node, or `none`.
+    std::vector<uint32_t> channels;
+    static constexpr uint32_t none = UINT32_MAX;
+  };
+  std::vector<Player> by_slot;        // by the player entity's slot
+  std::vector<Entity> owner_of_node;  // by the node entity's slot: the player it was bound to
+  std::vector<ClipKey> scratch_keys;
+};
+
 // Advances every `AnimationPlayer` by the frame time and writes the sampled poses into the `Transform`s
 // of the nodes it drives. Nodes of the same player blend by their graph weights.
-void advance_animations(World& world);
-void animate_targets(World& world);
+void advance_animations(Query<AnimationPlayer, Optional<const AnimationGraphRef>> players,
+                        OptionalResource<const Time> time,
+                        OptionalResource<const AssetStore<AnimationGraph>> graphs,
+                        OptionalResource<const AssetStore<AnimationClip>> clips);
+void animate_targets(Query<Entity, const AnimationPlayer, Optional<const AnimationGraphRef>> players,
+                     Query<Entity, Added<AnimationPlayer>> new_players,
+                     Query<Entity, const AnimatedNode> nodes,
+                     Query<Entity, Changed<AnimatedNode>> changed_nodes, Removed<AnimatedNode> removed_nodes,
+                     Query<Transform> transforms, OptionalResource<const AssetStore<AnimationGraph>> graphs,
+                     OptionalResource<const AssetStore<AnimationClip>> clips,
+                     OptionalResource<AnimationStats> stats, SystemLocal<AnimationBindings> bindings);
 
 struct AnimationPlugin final : Plugin {
   void build(App& app) override;

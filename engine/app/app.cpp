@@ -1,5 +1,7 @@
 #include "engine/app/app.hpp"
 
+#include <fmt/format.h>
+
 namespace engine {
 
 App::App() : clock_(std::make_unique<SteadyClock>()) {
@@ -30,8 +32,34 @@ void App::run_schedule(const ScheduleLabel& label) {
   if (it != schedules_.end()) it->second.run(world_);
 }
 
+void App::check_labels() const {
+  std::set<std::string_view> systems;
+  std::set<std::string_view> sets(declared_sets_.begin(), declared_sets_.end());
+  for (const auto& [label, schedule] : schedules_) {
+    schedule.for_each_system([&](const SystemConfig& config) {
+      systems.insert(config.name());
+      sets.insert(config.sets().begin(), config.sets().end());
+    });
+  }
+  for (const auto& [label, schedule] : schedules_) {
+    schedule.for_each_system([&](const SystemConfig& config) {
+      for (const auto* targets : {&config.before_labels(), &config.after_labels()}) {
+        for (const SystemLabel& target : *targets) {
+          const bool set = target.kind == SystemLabel::Kind::Set;
+          if (set ? sets.contains(target.name) : systems.contains(target.name)) continue;
+          fatal(fmt::format("{} is ordered against the {} {}, which {}", config.name(),
+                            set ? "set" : "system", target.name,
+                            set ? "no plugin declared and no system is in" : "no schedule of the app has"));
+        }
+      }
+    });
+  }
+}
+
 void App::prepare_schedules() {
-  for (auto& [label, schedule] : schedules_) schedule.prepare();
+  check_labels();
+  for (auto& [label, schedule] : schedules_)
+    schedule.prepare();
 }
 
 void App::update() {
@@ -40,6 +68,9 @@ void App::update() {
     prepare_schedules();
     run_schedule(Startup);
   }
+  // Removals stay readable for this frame and the next, like messages.
+  world_.forget_removals_before(previous_frame_start_);
+  previous_frame_start_ = world_.change_tick();
   advance(*world_.resource_mut<Time>(), clock_->frame_delta());
   for (const auto& update_messages : message_updates_) update_messages(world_);
   run_schedule(First);

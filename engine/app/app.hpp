@@ -74,6 +74,14 @@ class App {
     return *this;
   }
 
+  // Makes the set `Set` known to orderings even while no system is in it: the owner of a group whose
+  // members may be left out (by plugins or run conditions chosen at start-up) declares it.
+  template <class Set>
+  App& declare_set() {
+    declared_sets_.insert(std::string(type_name<Set>()));
+    return *this;
+  }
+
   template <class R>
   App& insert_resource(R&& value) {
     world_.insert_resource(std::forward<R>(value));
@@ -120,12 +128,14 @@ class App {
 
   // The schedule under `label`, if any system was ever added to it.
   const Schedule* schedule(const ScheduleLabel& label) const;
-  // Orders every schedule now, so that cycles are reported at start-up.
+  // Checks every ordering label and orders every schedule now, so that a label that names nothing and a
+  // cycle are reported at start-up.
   void prepare_schedules();
 
  private:
   Schedule& schedule_for(const ScheduleLabel& label);
   void run_schedule(const ScheduleLabel& label);
+  void check_labels() const;
   static void add_to(Schedule& schedule, SystemConfig config) { schedule.add(std::move(config)); }
   static void add_to(Schedule& schedule, SystemGroup group) {
     for (auto& config : group.systems()) schedule.add(std::move(config));
@@ -151,9 +161,11 @@ class App {
   World world_;
   std::map<ScheduleLabel, Schedule> schedules_;
   std::set<std::string> plugins_;
+  std::set<std::string> declared_sets_;
   std::vector<std::function<void(World&)>> message_updates_;
   std::vector<std::function<void(App&)>> transitions_;
   std::unique_ptr<Clock> clock_;
+  Tick previous_frame_start_ = 0;
   bool started_ = false;
 };
 

@@ -13,7 +13,8 @@
 namespace engine {
 namespace {
 
-// The systems a label stands for in this schedule; a label that matches nothing orders nothing.
+// The systems a label stands for in this schedule. The app has checked at start-up that every label
+// names something; here a label may still match nothing (its systems live in another schedule).
 template <class Entries>
 std::vector<std::size_t> resolve(const Entries& systems, const SystemLabel& label) {
   std::vector<std::size_t> found;

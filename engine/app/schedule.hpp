@@ -28,6 +28,12 @@ class Schedule {
   std::size_t size() const { return systems_.size(); }
   // Qualified names in run order (after `prepare`).
   std::vector<std::string_view> run_order() const;
+  // Every registration, in registration order.
+  template <class F>
+  void for_each_system(F&& visit) const {
+    for (const auto& entry : systems_)
+      visit(entry->config);
+  }
 
  private:
   struct Entry {

@@ -12,6 +12,7 @@
 #include "engine/ecs/deferred.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/query.hpp"
+#include "engine/ecs/removed.hpp"
 #include "engine/ecs/resource.hpp"
 #include "engine/ecs/system_local.hpp"
 #include "engine/ecs/tick.hpp"
@@ -81,6 +82,12 @@ template <class... Terms>
 struct SystemParam<Query<Terms...>> {
   struct State {};
   static Query<Terms...> fetch(State&, SystemRun& run) { return Query<Terms...>(run.world, run.ticks); }
+};
+
+template <class T>
+struct SystemParam<Removed<T>> {
+  struct State {};
+  static Removed<T> fetch(State&, SystemRun& run) { return Removed<T>(&run.world.watch_removals<T>(), run.ticks); }
 };
 
 template <>

@@ -19,7 +19,7 @@ void AssetPlugin::build(App& app) {
   for (const auto& loader : app.world().init_resource<AssetLoaders>().loaders)
     server.add_loader(loader);
   app.insert_resource(std::move(server));
-  app.add_systems(First, system<apply_loaded_assets>());
+  app.add_systems(First, system<apply_loaded_assets>().in_set<AssetHandBack>());
 }
 
 }  // namespace engine

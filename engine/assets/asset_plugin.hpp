@@ -12,20 +12,23 @@ namespace engine {
 
 // Drains a store's changes into `Messages<AssetEvent<T>>` (first schedule, after the hand-back).
 template <class T>
-void send_asset_events(World& world) {
-  auto* store = world.resource_mut<AssetStore<T>>();
-  auto* messages = world.resource_mut<Messages<AssetEvent<T>>>();
-  if (!store || !messages) return;
-  for (const auto& event : store->take_events()) messages->emit(event);
+void send_asset_events(Resource<AssetStore<T>> store, Emit<AssetEvent<T>> events) {
+  for (const auto& event : store->take_events())
+    events.emit(event);
 }
 
 // Makes `AssetStore<T>` and its events exist; each plugin registers the asset types it owns.
+// The set of the asset server's hand-back (`apply_loaded_assets`), in the first schedule.
+struct AssetHandBack {};
+
 template <class T>
 void register_asset_type(App& app) {
   if (app.world().has_resource<AssetStore<T>>() && app.world().has_resource<Messages<AssetEvent<T>>>()) return;
   app.init_resource<AssetStore<T>>();
   app.add_message<AssetEvent<T>>();
-  app.add_systems(First, system<&send_asset_events<T>>().template after<&apply_loaded_assets>());
+  // A store may be filled by hand, without an asset server: then there is no hand-back to follow.
+  app.declare_set<AssetHandBack>();
+  app.add_systems(First, system<&send_asset_events<T>>().template after<AssetHandBack>());
 }
 
 // Every loader registered so far (a resource), handed to the asset server whenever it is made.

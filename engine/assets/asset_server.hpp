@@ -93,7 +93,8 @@ class AssetServer {
   std::unique_ptr<detail::AssetServerShared> shared_;
 };
 
-// The first-schedule system that calls `apply_finished`.
+// The first-schedule system that calls `apply_finished`. Exclusive: it puts assets of any registered type
+// into their stores at once, so that the asset events and every later system of the frame see them.
 void apply_loaded_assets(World& world);
 
 // An asset path is usable when it is relative, not empty, and has no "." or ".." step; the answer is

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -39,12 +40,14 @@ class ComponentPool {
   ChangeTicks ticks(uint32_t at) const { return {added_[at], changed_[at]}; }
   void set_changed(uint32_t at, Tick tick) { changed_[at] = tick; }
 
-  // `tick` is kept as the pool's latest removal: a removal leaves no value to stamp, so a reader that
-  // must notice lost components compares this one tick and looks closer only when it is new.
+  // `tick` is kept as the pool's latest removal (a removal leaves no value to stamp, so a reader that must
+  // notice lost components compares this one tick and looks closer only when it is new) and stamps the
+  // removal in the pool's log of removals (see `removed`).
   bool remove(Entity e, Tick tick) {
     const uint32_t at = find(e);
     if (at == absent) return false;
     last_removal_ = tick;
+    if (logs_removals_) removed_.push_back({e, tick});
     const uint32_t last = size() - 1;
     if (at != last) {
       dense_[at] = dense_[last];
@@ -58,6 +61,21 @@ class ComponentPool {
     changed_.pop_back();
     sparse_[e.index] = absent;
     return true;
+  }
+
+  // Entities that lost this component (removed, or despawned with it) and when, oldest first; the world
+  // forgets old entries every frame, so only recent removals are here.
+  struct Removal {
+    Entity entity;
+    Tick tick = 0;
+  };
+  const std::vector<Removal>& removed() const { return removed_; }
+  // Removals are logged only once some system reads them, so a pool nobody watches pays nothing.
+  void log_removals() { logs_removals_ = true; }
+  void forget_removals_before(Tick tick) {
+    const auto keep =
+        std::find_if(removed_.begin(), removed_.end(), [tick](const Removal& r) { return r.tick >= tick; });
+    removed_.erase(removed_.begin(), keep);
   }
 
  protected:
@@ -81,6 +99,8 @@ class ComponentPool {
   std::vector<Tick> added_;
   std::vector<Tick> changed_;
   Tick last_removal_ = 0;
+  std::vector<Removal> removed_;
+  bool logs_removals_ = false;
 };
 
 template <class T>

@@ -30,6 +30,12 @@ void World::despawn(Entity e) {
   --live_count_;
 }
 
+void World::forget_removals_before(Tick tick) {
+  for (auto& pool : pools_) {
+    if (pool && !pool->removed().empty()) pool->forget_removals_before(tick);
+  }
+}
+
 void World::detach_from_hierarchy(Entity e) {
   remove_parent(*this, e);
   if (const Children* children = get<Children>(e)) {

@@ -172,6 +172,15 @@ class World {
   // --- change ticks ---
   Tick change_tick() const { return tick_; }
   Tick advance_change_tick() { return ++tick_; }
+  // The pool of `C` (made if need be), logging its removals from now on.
+  template <class C>
+  const ComponentPool& watch_removals() {
+    auto& pool = pool_or_create<C>();
+    pool.log_removals();
+    return pool;
+  }
+  // Drops the removal logs' entries stamped before `tick` (the app keeps two frames of them).
+  void forget_removals_before(Tick tick);
 
   // --- pools, for queries ---
   template <class C>

@@ -4,25 +4,40 @@
 #include <utility>
 
 #include "engine/ecs/messages.hpp"
-#include "engine/ecs/world.hpp"
+#include "engine/ecs/resource.hpp"
 #include "engine/input/events.hpp"
 
 namespace engine {
 
-// The next place in the run's one order of key and button events, shared by every input stream, so that a
-// reader of two streams can tell which came first (typing, then a click that moves the focus).
+// The next place in the run's one order of key and button events, shared by both streams, so that a
+// reader of the two can tell which came first (typing, then a click that moves the focus).
 struct InputOrder {
   std::uint64_t next = 1;
 };
 
-// How window backends hand an input event to its stream: key and button events get their place in the order
-// first. Without the stream (no input messages added) the event is dropped.
-template <class T>
-void emit_input(World& world, T event) {
-  if constexpr (requires { event.order; }) {
-    if (auto* order = world.resource_mut<InputOrder>()) event.order = order->next++;
+// The four input event streams as one system parameter: a window backend hands every event to `emit`,
+// which gives key and button events their place in the order first.
+struct InputEmitters {
+  Emit<KeyEvent> keys;
+  Emit<MouseButtonEvent> buttons;
+  Emit<WheelEvent> wheels;
+  Emit<MotionEvent> motions;
+  Resource<InputOrder> order;
+
+  static constexpr auto params(auto& self, auto&& visit) {
+    return visit(self.keys, self.buttons, self.wheels, self.motions, self.order);
   }
-  if (auto* stream = world.resource_mut<Messages<T>>()) stream->emit(std::move(event));
-}
+
+  void emit(KeyEvent event) {
+    event.order = order->next++;
+    keys.emit(std::move(event));
+  }
+  void emit(MouseButtonEvent event) {
+    event.order = order->next++;
+    buttons.emit(std::move(event));
+  }
+  void emit(WheelEvent event) { wheels.emit(std::move(event)); }
+  void emit(MotionEvent event) { motions.emit(std::move(event)); }
+};
 
 }  // namespace engine

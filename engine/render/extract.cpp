@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <tuple>
 
 #include "engine/assets/store.hpp"
@@ -24,10 +25,12 @@ glm::vec3 linear_rgb(glm::vec4 srgb) { return glm::vec3(linear_from_srgb(srgb));
 
 bool shown(const EffectiveVisibility* visibility) { return !visibility || visibility->visible; }
 
+// Fills `frame.views` in drawing order, reusing last frame's plans (and their lists' storage).
 void gather_views(World& world, glm::uvec2 window_size, RenderFrame& frame) {
   const auto* images = world.resource<AssetStore<Image>>();
   const auto* default_clear = world.resource<ClearColor>();
   const glm::vec4 clear_default = default_clear ? default_clear->color : ClearColor{}.color;
+  std::size_t count = 0;
   for (auto [entity, camera, transform, fog, skybox, visibility] :
        world.query<Entity, const Camera3d, const WorldTransform, Optional<const DistanceFog>, Optional<const Skybox>,
                    Optional<const EffectiveVisibility>>()) {
@@ -39,37 +42,38 @@ void gather_views(World& world, glm::uvec2 window_size, RenderFrame& frame) {
       target = {image->width, image->height};
     }
     if (target.x == 0 || target.y == 0) continue;
-    ViewPlan view;
+    Viewport viewport = camera.viewport.value_or(Viewport{{0, 0}, target});
+    viewport.physical_position = glm::min(viewport.physical_position, target);
+    viewport.physical_size = glm::min(viewport.physical_size, target - viewport.physical_position);
+    if (viewport.physical_size.x == 0 || viewport.physical_size.y == 0) continue;
+    if (count == frame.views.size()) frame.views.emplace_back();
+    ViewPlan& view = frame.views[count++];
     view.camera = entity;
     view.settings = camera;
     view.target_size = target;
-    view.viewport = camera.viewport.value_or(Viewport{{0, 0}, target});
-    view.viewport.physical_position = glm::min(view.viewport.physical_position, target);
-    view.viewport.physical_size = glm::min(view.viewport.physical_size, target - view.viewport.physical_position);
-    if (view.viewport.physical_size.x == 0 || view.viewport.physical_size.y == 0) continue;
-    const float aspect = static_cast<float>(view.viewport.physical_size.x) / static_cast<float>(view.viewport.physical_size.y);
+    view.viewport = viewport;
+    const float aspect =
+        static_cast<float>(viewport.physical_size.x) / static_cast<float>(viewport.physical_size.y);
     view.view = view_matrix(transform);
     view.projection = projection_matrix(camera.projection, aspect);
     view.position = translation_of(transform);
     view.clears = camera.clear.mode != CameraClear::Mode::Keep;
     view.clear_color = camera.clear.mode == CameraClear::Mode::Color ? camera.clear.color : clear_default;
-    if (fog) view.fog = *fog;
-    if (skybox) view.skybox = *skybox;
-    frame.views.push_back(std::move(view));
+    view.fog = fog ? std::optional(*fog) : std::nullopt;
+    view.skybox = skybox ? std::optional(*skybox) : std::nullopt;
+    view.opaque.clear();
+    view.transparent.clear();
   }
+  frame.views.resize(count);
   // Images first, so that a window camera can show what an image camera drew this very frame. Equal
   // keys keep their query order.
-  std::vector<std::size_t> order(frame.views.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  auto key = [&](std::size_t i) {
-    const ViewPlan& view = frame.views[i];
-    return std::tuple(!view.settings.target_image.has_value(), view.settings.order, i);
-  };
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
-  std::vector<ViewPlan> sorted;
-  sorted.reserve(order.size());
-  for (const std::size_t i : order) sorted.push_back(std::move(frame.views[i]));
-  frame.views = std::move(sorted);
+  std::stable_sort(frame.views.begin(), frame.views.end(), [](const ViewPlan& a, const ViewPlan& b) {
+    return std::tuple(!a.settings.target_image.has_value(), a.settings.order) <
+           std::tuple(!b.settings.target_image.has_value(), b.settings.order);
+  });
+  frame.frustums.clear();
+  for (const ViewPlan& view : frame.views)
+    frame.frustums.push_back(Frustum::from_view_projection(view.projection * view.view));
 }
 
 void gather_lights(World& world, RenderFrame& frame) {
@@ -99,7 +103,9 @@ void gather_lights(World& world, RenderFrame& frame) {
   frame.ambient = linear_rgb(value.color) * value.brightness;
 }
 
+// What every drawable brings besides its material, and what the pass wants from it.
 struct Common {
+  Entity entity;
   const WorldTransform* transform = nullptr;
   Handle<Mesh> mesh;
   const Aabb* aabb = nullptr;
@@ -108,117 +114,197 @@ struct Common {
   const SkinnedMesh* skin = nullptr;
 };
 
-// Appends the item, culls it in every view and files it into each view's list.
-void add_draw(World& world, RenderFrame& frame, const std::vector<Frustum>& frustums, const Common& common,
-              DrawItem item, std::vector<std::pair<Entity, bool>>& unseen) {
+enum class Pass : uint8_t { CullOnly, Full };
+
+bool skinned(const SkinnedMesh* skin) {
+  return skin && !skin->inverse_bind_matrices.empty();
+}
+
+// The parts of one skinned mesh carry the same skin and the same joints, and come one after another.
+bool same_skin(const SkinnedMesh& a, const SkinnedMesh& b) {
+  return !a.skin.is_null() && a.skin == b.skin && a.joints.size() == b.joints.size() &&
+         std::equal(a.joints.begin(), a.joints.end(), b.joints.begin());
+}
+
+// Whether any view may see it; skinned vertices leave their bind-pose bounds, so those are never culled.
+bool seen_by_any(const RenderFrame& frame, const Common& common) {
+  if (frame.views.empty()) return false;
+  if (!common.aabb || skinned(common.skin)) return true;
+  for (const Frustum& frustum : frame.frustums) {
+    if (frustum.intersects(*common.aabb, common.transform->matrix)) return true;
+  }
+  return false;
+}
+
+void flag(RenderFrame& frame, Entity entity, Mut<ViewVisibility> flag, bool visible) {
+  if (!flag) {
+    frame.unseen.emplace_back(entity, visible);
+  } else if (flag.read().visible != visible) {
+    flag->visible = visible;
+  }
+}
+
+// Appends the item (made in place by `fill`), culls it in every view and files it into each view's list.
+// Joint matrices go straight into the frame's buffer, and only for skinned items some view draws: a
+// skinned item no view draws is left out, as nothing else may draw it unposed.
+template <class Fill>
+void add_draw(const World& world, RenderFrame& frame, const Common& common, Mut<ViewVisibility> visibility,
+              Fill&& fill) {
+  const bool in_any_view = seen_by_any(frame, common);
+  flag(frame, common.entity, visibility, in_any_view);
+  const bool deformed = skinned(common.skin);
+  if (deformed && !in_any_view) return;
+  const auto index = static_cast<uint32_t>(frame.draws.size());
+  DrawItem& item = frame.draws.emplace_back();
+  item.entity = common.entity;
+  fill(item);
   item.model = common.transform->matrix;
   item.mesh = common.mesh;
   item.casts_shadows = item.casts_shadows && common.casts;
   item.receives_shadows = common.receives;
-  if (common.skin) {
-    item.joint_offset = static_cast<uint32_t>(frame.joint_matrices.size());
-    const auto before = frame.joint_matrices.size();
-    std::vector<glm::mat4> matrices;
-    joint_matrices(world, *common.skin, matrices);
-    frame.joint_matrices.insert(frame.joint_matrices.end(), matrices.begin(), matrices.end());
-    item.joint_count = static_cast<uint32_t>(frame.joint_matrices.size() - before);
+  item.in_any_view = in_any_view;
+  if (deformed) {
+    const SkinnedMesh& skin = *common.skin;
+    item.joint_count = static_cast<uint32_t>(skin.inverse_bind_matrices.size());
+    if (frame.last_skin && same_skin(*frame.last_skin, skin)) {
+      item.joint_offset = frame.last_joint_offset;
+    } else {
+      item.joint_offset = static_cast<uint32_t>(frame.joint_matrices.size());
+      frame.joint_matrices.resize(frame.joint_matrices.size() + item.joint_count);
+      write_joint_matrices(world, skin,
+                           std::span(frame.joint_matrices).subspan(item.joint_offset, item.joint_count));
+      frame.last_skin = &skin;
+      frame.last_joint_offset = item.joint_offset;
+    }
+  } else if (common.aabb) {
+    item.bounds = *common.aabb;
   }
-  // Skinned vertices leave their bind-pose bounds, so they are never culled.
-  if (common.aabb && item.joint_count == 0) item.bounds = *common.aabb;
-  const auto index = static_cast<uint32_t>(frame.draws.size());
+  if (!in_any_view) return;
   for (std::size_t v = 0; v < frame.views.size(); ++v) {
-    if (item.bounds && !frustums[v].intersects(*item.bounds, item.model)) continue;
-    item.in_any_view = true;
+    if (item.bounds && !frame.frustums[v].intersects(*item.bounds, item.model)) continue;
     (item.blended ? frame.views[v].transparent : frame.views[v].opaque).push_back(index);
   }
-  if (auto* flag = world.get_mut<ViewVisibility>(item.entity)) {
-    if (flag->visible != item.in_any_view) flag->visible = item.in_any_view;
-  } else {
-    unseen.emplace_back(item.entity, item.in_any_view);
-  }
-  frame.draws.push_back(item);
 }
 
 template <class M>
-void gather_material(World& world, RenderFrame& frame, const std::vector<Frustum>& frustums, DrawItem::Kind kind,
-                     std::vector<std::pair<Entity, bool>>& unseen) {
+void gather_material(World& world, RenderFrame& frame, Pass pass, DrawItem::Kind kind) {
   const auto* store = world.resource<AssetStore<M>>();
   if (!store) return;
-  for (auto [entity, transform, mesh, material, visibility, aabb, no_cast, no_receive, skin] :
-       world.query<Entity, const WorldTransform, const MeshRef, const MaterialRef<M>, Optional<const EffectiveVisibility>,
-                   Optional<const Aabb>, Optional<const NotShadowCaster>, Optional<const NotShadowReceiver>,
-                   Optional<const SkinnedMesh>>()) {
+  for (auto [entity, transform, mesh, material, visibility, aabb, no_cast, no_receive, skin, flag_value] :
+       world.query<Entity, const WorldTransform, const MeshRef, const MaterialRef<M>,
+                   Optional<const EffectiveVisibility>, Optional<const Aabb>, Optional<const NotShadowCaster>,
+                   Optional<const NotShadowReceiver>, Optional<const SkinnedMesh>,
+                   Optional<ViewVisibility>>()) {
     if (!shown(visibility)) continue;
     const M* value = store->get(material.handle);
     if (!value) continue;
-    DrawItem item;
-    item.entity = entity;
-    item.kind = kind;
-    item.material_key = (uint64_t{static_cast<uint8_t>(kind)} << 40) | material.handle.id;
-    if constexpr (std::is_same_v<M, StandardMaterial>) {
-      item.standard = value;
-      item.blended = value->alpha_mode == AlphaMode::Blend;
-    } else if constexpr (std::is_same_v<M, ExtendedMaterial>) {
-      item.standard = &value->base;
-      item.fragment_shader = value->fragment_shader;
-      item.blended = value->base.alpha_mode == AlphaMode::Blend;
-    } else {
-      item.custom = value;
-      item.blended = value->alpha_mode == AlphaMode::Blend;
-      item.casts_shadows = value->casts_shadows;
+    const Common common{entity, &transform, mesh.handle, aabb, !no_cast, !no_receive, skin};
+    if (pass == Pass::CullOnly) {
+      flag(frame, entity, flag_value, seen_by_any(frame, common));
+      continue;
     }
-    add_draw(world, frame, frustums, {&transform, mesh.handle, aabb, !no_cast, !no_receive, skin}, item, unseen);
+    add_draw(world, frame, common, flag_value, [&](DrawItem& item) {
+      item.kind = kind;
+      item.material_key = (uint64_t{static_cast<uint8_t>(kind)} << 40) | material.handle.id;
+      if constexpr (std::is_same_v<M, StandardMaterial>) {
+        item.standard = value;
+        item.blended = value->alpha_mode == AlphaMode::Blend;
+      } else if constexpr (std::is_same_v<M, ExtendedMaterial>) {
+        item.standard = &value->base;
+        item.fragment_shader = value->fragment_shader;
+        item.blended = value->base.alpha_mode == AlphaMode::Blend;
+      } else {
+        item.custom = value;
+        item.blended = value->alpha_mode == AlphaMode::Blend;
+        item.casts_shadows = value->casts_shadows;
+      }
+    });
   }
 }
 
-void gather_game_materials(World& world, RenderFrame& frame, const std::vector<Frustum>& frustums,
-                           std::vector<std::pair<Entity, bool>>& unseen) {
+void gather_game_materials(World& world, RenderFrame& frame, Pass pass) {
   const auto* sources = world.resource<CustomMaterialSources>();
   if (!sources || sources->collectors.empty()) return;
-  std::vector<CustomDraw> found;
-  for (const auto& collect : sources->collectors) collect(world, found);
+  auto& found = frame.custom_draws;
+  found.clear();
+  for (const auto& collect : sources->collectors)
+    collect(world, found);
+  frame.last_skin = nullptr;  // the collectors may have moved components
   for (const CustomDraw& draw : found) {
     const auto* transform = world.get<WorldTransform>(draw.entity);
     const auto* mesh = world.get<MeshRef>(draw.entity);
     if (!transform || !mesh || !shown(world.get<EffectiveVisibility>(draw.entity))) continue;
-    DrawItem item;
-    item.entity = draw.entity;
-    item.kind = DrawItem::Kind::Custom;
-    item.custom = draw.material;
-    item.material_key = draw.material_key;
-    item.blended = draw.material->alpha_mode == AlphaMode::Blend;
-    item.casts_shadows = draw.material->casts_shadows;
-    add_draw(world, frame, frustums,
-             {transform, mesh->handle, world.get<Aabb>(draw.entity), !world.has<NotShadowCaster>(draw.entity),
-              !world.has<NotShadowReceiver>(draw.entity), world.get<SkinnedMesh>(draw.entity)},
-             item, unseen);
+    const Common common{draw.entity,
+                        transform,
+                        mesh->handle,
+                        world.get<Aabb>(draw.entity),
+                        !world.has<NotShadowCaster>(draw.entity),
+                        !world.has<NotShadowReceiver>(draw.entity),
+                        world.get<SkinnedMesh>(draw.entity)};
+    auto* pool = world.pool_of<ViewVisibility>();
+    const uint32_t at = pool ? pool->find(draw.entity) : ComponentPool::absent;
+    const Mut<ViewVisibility> flag_value =
+        at == ComponentPool::absent
+            ? Mut<ViewVisibility>()
+            : Mut<ViewVisibility>(&pool->value(at), &pool->changed_data()[at], world.change_tick());
+    if (pass == Pass::CullOnly) {
+      flag(frame, draw.entity, flag_value, seen_by_any(frame, common));
+      continue;
+    }
+    add_draw(world, frame, common, flag_value, [&](DrawItem& item) {
+      item.kind = DrawItem::Kind::Custom;
+      item.custom = draw.material;
+      item.material_key = draw.material_key;
+      item.blended = draw.material->alpha_mode == AlphaMode::Blend;
+      item.casts_shadows = draw.material->casts_shadows;
+    });
   }
 }
 
+// Opaque lists by material and mesh (ties in gathering order), blended ones from far to near; the
+// keys are taken once per item rather than in every comparison.
 void sort_lists(RenderFrame& frame) {
+  auto& keys = frame.sort_keys;
   for (ViewPlan& view : frame.views) {
-    std::sort(view.opaque.begin(), view.opaque.end(), [&](uint32_t a, uint32_t b) {
-      const DrawItem& x = frame.draws[a];
-      const DrawItem& y = frame.draws[b];
-      if (x.material_key != y.material_key) return x.material_key < y.material_key;
-      return x.mesh.id < y.mesh.id;
+    keys.clear();
+    for (const uint32_t index : view.opaque) {
+      const DrawItem& item = frame.draws[index];
+      keys.push_back({item.material_key, item.mesh.id, 0.0f, index});
+    }
+    std::sort(keys.begin(), keys.end(), [](const RenderFrame::SortKey& a, const RenderFrame::SortKey& b) {
+      return std::tie(a.material, a.mesh, a.index) < std::tie(b.material, b.mesh, b.index);
     });
-    const glm::mat4 view_matrix = view.view;
-    auto depth = [&](uint32_t index) { return (view_matrix * frame.draws[index].model[3]).z; };
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      view.opaque[i] = keys[i].index;
+
+    keys.clear();
     // View-space z is negative in front of the eye: the farthest has the smallest z and draws first.
-    std::sort(view.transparent.begin(), view.transparent.end(), [&](uint32_t a, uint32_t b) {
-      const float depth_a = depth(a);
-      const float depth_b = depth(b);
-      return depth_a != depth_b ? depth_a < depth_b : a < b;
+    for (const uint32_t index : view.transparent)
+      keys.push_back({0, 0, (view.view * frame.draws[index].model[3]).z, index});
+    std::sort(keys.begin(), keys.end(), [](const RenderFrame::SortKey& a, const RenderFrame::SortKey& b) {
+      return a.depth != b.depth ? a.depth < b.depth : a.index < b.index;
     });
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      view.transparent[i] = keys[i].index;
   }
+}
+
+void gather_drawables(World& world, RenderFrame& frame, Pass pass) {
+  frame.unseen.clear();
+  frame.last_skin = nullptr;
+  gather_material<StandardMaterial>(world, frame, pass, DrawItem::Kind::Standard);
+  gather_material<ExtendedMaterial>(world, frame, pass, DrawItem::Kind::Extended);
+  gather_material<CustomMaterial>(world, frame, pass, DrawItem::Kind::Custom);
+  gather_game_materials(world, frame, pass);
+  // Pointers into the stores stay valid: inserting a component touches no asset.
+  for (const auto& [entity, visible] : frame.unseen)
+    world.insert(entity, ViewVisibility{visible});
 }
 
 }  // namespace
 
 void RenderFrame::clear() {
   draws.clear();
-  views.clear();
   directional_lights.clear();
   point_lights.clear();
   joint_matrices.clear();
@@ -229,17 +315,14 @@ void extract_frame(World& world, glm::uvec2 window_size, RenderFrame& frame) {
   frame.clear();
   gather_views(world, window_size, frame);
   gather_lights(world, frame);
-  std::vector<Frustum> frustums;
-  frustums.reserve(frame.views.size());
-  for (const ViewPlan& view : frame.views) frustums.push_back(Frustum::from_view_projection(view.projection * view.view));
-  std::vector<std::pair<Entity, bool>> unseen;
-  gather_material<StandardMaterial>(world, frame, frustums, DrawItem::Kind::Standard, unseen);
-  gather_material<ExtendedMaterial>(world, frame, frustums, DrawItem::Kind::Extended, unseen);
-  gather_material<CustomMaterial>(world, frame, frustums, DrawItem::Kind::Custom, unseen);
-  gather_game_materials(world, frame, frustums, unseen);
-  // Pointers into the stores stay valid: inserting a component touches no asset.
-  for (const auto& [entity, visible] : unseen) world.insert(entity, ViewVisibility{visible});
+  gather_drawables(world, frame, Pass::Full);
   sort_lists(frame);
+}
+
+void cull_frame(World& world, glm::uvec2 window_size, RenderFrame& frame) {
+  frame.clear();
+  gather_views(world, window_size, frame);
+  gather_drawables(world, frame, Pass::CullOnly);
 }
 
 }  // namespace engine

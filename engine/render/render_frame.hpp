@@ -16,11 +16,14 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/custom_material.hpp"
 #include "engine/render/environment.hpp"
+#include "engine/render/frustum.hpp"
 #include "engine/render/light.hpp"
+#include "engine/render/material_plugin.hpp"
 #include "engine/scene/aabb.hpp"
 #include "engine/scene/material.hpp"
 #include "engine/scene/mesh.hpp"
 #include "engine/shader/shader.hpp"
+#include "engine/scene/skin.hpp"
 
 namespace engine {
 
@@ -90,6 +93,21 @@ struct RenderFrame {
   glm::vec3 ambient{0.0f};  // linear colour times brightness
   std::vector<glm::mat4> joint_matrices;
 
+  // Working storage of the extraction, kept so that a frame allocates nothing once it has warmed up.
+  struct SortKey {
+    uint64_t material = 0;
+    uint64_t mesh = 0;
+    float depth = 0.0f;
+    uint32_t index = 0;
+  };
+  std::vector<Frustum> frustums;  // one per view
+  std::vector<std::pair<Entity, bool>> unseen;
+  std::vector<CustomDraw> custom_draws;
+  std::vector<SortKey> sort_keys;
+  const SkinnedMesh* last_skin = nullptr;  // the skin whose matrices were written last, this frame
+  uint32_t last_joint_offset = 0;
+
+  // Empties the lists for the next frame, keeping their storage (views are refilled in place).
   void clear();
 };
 
@@ -97,5 +115,8 @@ struct RenderFrame {
 // image store), lights, drawable entities with their materials, per-view culling on `Aabb` (which
 // also writes every drawable's `ViewVisibility`), and the sorted draw lists.
 void extract_frame(World& world, glm::uvec2 window_size, RenderFrame& frame);
+// What a frame that draws nothing needs: the views and every drawable's `ViewVisibility`; no draw
+// lists, joint matrices or lights.
+void cull_frame(World& world, glm::uvec2 window_size, RenderFrame& frame);
 
 }  // namespace engine

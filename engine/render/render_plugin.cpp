@@ -22,7 +22,7 @@ namespace engine {
 
 namespace {
 
-// What the frame loop extracts while nothing draws it (headless), so that culling still runs.
+// What the frame loop culls while nothing draws it (headless): only views and visibility.
 struct HeadlessFrame {
   RenderFrame frame;
 };
@@ -38,7 +38,7 @@ void render_system(World& world) {
       const glm::uvec2 size =
           record ? glm::uvec2(record->resolution.physical_width, record->resolution.physical_height)
                  : glm::uvec2(0, 0);
-      extract_frame(world, size, headless->frame);
+      cull_frame(world, size, headless->frame);
     }
   }
   if (auto* lines = world.resource_mut<DebugLines>()) lines->clear();
@@ -59,6 +59,7 @@ void RenderPlugin::build(App& app) {
       .init_resource<HeadlessFrame>()
       .add_message<ScreenshotRequest>()
       .init_resource<ScreenshotsInFlight>()
+      .declare_set<WindowPresent>()  // drawn before whatever presents; an app may present nothing
       .add_systems(Last, system<render_system>().before<WindowPresent>());
 }
 

@@ -8,7 +8,11 @@
 #include <glm/mat4x4.hpp>
 
 #include "engine/assets/handle.hpp"
+#include "engine/assets/store.hpp"
+#include "engine/ecs/deferred.hpp"
 #include "engine/ecs/entity.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/resource.hpp"
 #include "engine/scene/aabb.hpp"
 #include "engine/scene/material.hpp"
 #include "engine/scene/mesh.hpp"
@@ -62,7 +66,9 @@ struct SceneSpawned {
   Handle<Scene> scene;
 };
 
-// The system behind `SceneInstance`, registered by `ScenePlugin` in pre-update.
-void spawn_scene_instances(World& world);
+// The system behind `SceneInstance`, registered by `ScenePlugin` in pre-update; the trees appear when
+// the schedule's commands are applied, so from update on.
+void spawn_scene_instances(Query<Entity, const SceneInstance, Without<SceneInstanceReady>> waiting,
+                           OptionalResource<const AssetStore<Scene>> scenes, Deferred commands);
 
 }  // namespace engine

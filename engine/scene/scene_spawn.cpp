@@ -58,6 +58,7 @@ void spawn_tree(World& world, Entity instance, const Scene& scene) {
         const SceneSkin& skin = scene.skins[*node.skin];
         SkinnedMesh skinned;
         skinned.inverse_bind_matrices = skin.inverse_bind_matrices;
+        skinned.skin = skin.skin;
         for (const uint32_t joint : skin.joints) skinned.joints.push_back(entities[joint]);
         world.insert(part, std::move(skinned));
       }
@@ -83,17 +84,21 @@ void spawn_tree(World& world, Entity instance, const Scene& scene) {
 
 }  // namespace
 
-void spawn_scene_instances(World& world) {
-  const auto* scenes = world.resource<AssetStore<Scene>>();
+void spawn_scene_instances(Query<Entity, const SceneInstance, Without<SceneInstanceReady>> waiting,
+                           OptionalResource<const AssetStore<Scene>> scenes, Deferred commands) {
   if (!scenes) return;
-  std::vector<std::pair<Entity, Handle<Scene>>> ready;
-  for (auto [entity, instance] : world.query<Entity, const SceneInstance, Without<SceneInstanceReady>>()) {
-    if (scenes->contains(instance.handle)) ready.emplace_back(entity, instance.handle);
-  }
-  for (const auto& [entity, handle] : ready) {
-    spawn_tree(world, entity, *scenes->get(handle));
-    world.insert(entity, SceneInstanceReady{});
-    if (auto* spawned = world.resource_mut<Messages<SceneSpawned>>()) spawned->emit({entity, handle});
+  for (auto [entity, instance] : waiting) {
+    if (!scenes->contains(instance.handle)) continue;
+    // One command for the whole tree, so that it is spawned complete and only below a holder that is
+    // still there and still waiting when the commands are applied.
+    commands.add([entity, handle = instance.handle](World& world) {
+      const auto* store = world.resource<AssetStore<Scene>>();
+      const Scene* scene = store ? store->get(handle) : nullptr;
+      if (!scene || !world.alive(entity) || world.has<SceneInstanceReady>(entity)) return;
+      spawn_tree(world, entity, *scene);
+      world.insert(entity, SceneInstanceReady{});
+      if (auto* spawned = world.resource_mut<Messages<SceneSpawned>>()) spawned->emit({entity, handle});
+    });
   }
 }
 

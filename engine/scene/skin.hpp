@@ -1,10 +1,12 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
 
+#include "engine/assets/handle.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/world.hpp"
 
@@ -22,6 +24,9 @@ struct Skin {
 struct SkinnedMesh {
   std::vector<Entity> joints;
   std::vector<glm::mat4> inverse_bind_matrices;
+  // The skin the matrices came from, when they came from a file: meshes with the same skin and the
+  // same joints share one set of skinning matrices.
+  Handle<Skin> skin;
 };
 
 // The skinning matrices, in world space: `WorldTransform(joint) * inverse_bind`. A joint that is gone or
@@ -29,5 +34,7 @@ struct SkinnedMesh {
 // place of the mesh entity's own world matrix.
 std::vector<glm::mat4> joint_matrices(const World& world, const SkinnedMesh& skinned);
 void joint_matrices(const World& world, const SkinnedMesh& skinned, std::vector<glm::mat4>& out);
+// The same into `out`, which holds one matrix per inverse bind matrix.
+void write_joint_matrices(const World& world, const SkinnedMesh& skinned, std::span<glm::mat4> out);
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/transform/propagate.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include <glm/matrix.hpp>
@@ -11,44 +12,200 @@
 namespace engine {
 namespace {
 
-void insert_missing(World& world) {
-  std::vector<Entity> missing;
-  for (auto [e] : world.query<Entity, With<Transform>, Without<WorldTransform>>()) missing.push_back(e);
-  for (const Entity e : missing) world.insert(e, WorldTransform{});
-  missing.clear();
-  for (auto [e] : world.query<Entity, With<Visibility>, Without<EffectiveVisibility>>()) missing.push_back(e);
-  for (const Entity e : missing) world.insert(e, EffectiveVisibility{});
+using Scratch = PropagationScratch;
+
+uint32_t place_of(const Scratch& work, Entity e) {
+  if (e.index >= work.place.size()) return Scratch::none;
+  const uint32_t at = work.place[e.index];
+  return at < work.order.size() && work.order[at] == e ? at : Scratch::none;
 }
 
-void visit(World& world, Entity e, const glm::mat4& parent_matrix, bool parent_visible) {
-  glm::mat4 matrix = parent_matrix;
-  if (const Transform* local = world.get<Transform>(e)) {
-    matrix = parent_matrix * to_matrix(*local);
-    if (const WorldTransform* current = world.get<WorldTransform>(e); current && current->matrix != matrix) {
-      world.get_mut<WorldTransform>(e)->matrix = matrix;
+// Flattens every tree below `root` depth first, children in their order.
+void flatten(Scratch& work, Entity root, const Query<const Children>& children) {
+  work.stack.clear();
+  work.stack.emplace_back(root, Scratch::none);
+  while (!work.stack.empty()) {
+    const auto [entity, parent] = work.stack.back();
+    work.stack.pop_back();
+    if (entity == Entity{}) {
+      work.end[parent] = static_cast<uint32_t>(work.order.size());  // the subtree at `parent` is complete
+      continue;
+    }
+    const auto at = static_cast<uint32_t>(work.order.size());
+    work.order.push_back(entity);
+    work.parent.push_back(parent);
+    work.end.push_back(at + 1);
+    if (entity.index >= work.place.size()) work.place.resize(std::size_t{entity.index} + 1, Scratch::none);
+    work.place[entity.index] = at;
+    if (const auto below = children.get(entity)) {
+      work.stack.emplace_back(Entity{}, at);
+      const auto& list = std::get<0>(*below).entities;
+      for (auto it = list.rbegin(); it != list.rend(); ++it)
+        work.stack.emplace_back(*it, at);
     }
   }
-  bool visible = parent_visible;
-  if (const Visibility* own = world.get<Visibility>(e)) {
-    if (*own != Visibility::Inherited) visible = *own == Visibility::Visible;
-    if (const EffectiveVisibility* current = world.get<EffectiveVisibility>(e); current && current->visible != visible) {
-      world.get_mut<EffectiveVisibility>(e)->visible = visible;
+}
+
+// The entities a change filter lets through, once per run.
+template <class Terms>
+void gather(std::vector<Entity>& out, const Query<Entity, Terms>& changed) {
+  out.clear();
+  for (const auto [e] : changed) out.push_back(e);
+}
+
+// Their places; false when one has none (it is new to the hierarchy).
+bool collect(Scratch& work, const std::vector<Entity>& entities) {
+  bool known = true;
+  for (const Entity e : entities) {
+    const uint32_t at = place_of(work, e);
+    if (at == Scratch::none) {
+      known = false;
+    } else {
+      work.dirty.push_back(at);
     }
   }
-  if (const Children* children = world.get<Children>(e)) {
-    // Only values are written below, never the hierarchy, so the list stays valid while we walk it.
-    for (const Entity child : children->entities) visit(world, child, matrix, visible);
+  return known;
+}
+
+// A removal names entities that may be gone, whose slots a new entity may hold by now.
+template <class T>
+void collect(Scratch& work, const Removed<T>& removed) {
+  for (const Entity e : removed) {
+    if (const uint32_t at = place_of(work, e); at != Scratch::none) work.dirty.push_back(at);
+  }
+}
+
+// Works out one aspect (placement or visibility) for every dirty subtree, each place once: `start`
+// gives what the parent of a subtree's root passes on, `visit` works one entity out from what its
+// parent passes on and returns what it passes on itself.
+template <class Value, class Start, class Visit>
+void sweep(Scratch& work, std::vector<Value>& values, Start&& start, Visit&& visit) {
+  std::sort(work.dirty.begin(), work.dirty.end());
+  uint32_t covered = 0;
+  for (const uint32_t top : work.dirty) {
+    if (top < covered) continue;  // inside the subtree just walked
+    const uint32_t end = work.end[top];
+    values.resize(end - top);
+    for (uint32_t at = top; at < end; ++at) {
+      const uint32_t parent = work.parent[at];
+      const Value from_parent = at == top ? start(parent) : values[parent - top];
+      values[at - top] = visit(at, from_parent);
+    }
+    covered = end;
   }
 }
 
 }  // namespace
 
-void propagate_transforms(World& world) {
-  insert_missing(world);
-  std::vector<Entity> roots;
-  for (auto [e] : world.query<Entity, With<Transform>, Without<Parent>>()) roots.push_back(e);
-  for (auto [e] : world.query<Entity, With<Visibility>, Without<Parent>, Without<Transform>>()) roots.push_back(e);
-  for (const Entity root : roots) visit(world, root, glm::mat4(1.0f), true);
+void propagate_transforms(
+    Query<Entity, Changed<Transform>> moved, Query<Entity, Changed<Parent>> reparented,
+    Query<Entity, Changed<Children>> regrouped, Query<Entity, Changed<Visibility>> shown,
+    Removed<Parent> orphaned, Removed<Transform> unplaced, Removed<Visibility> unshown,
+    Removed<Children> ungrouped, Removed<WorldTransform> lost_world,
+    Removed<EffectiveVisibility> lost_effective, Query<Entity, With<Transform>, Without<Parent>> placed_roots,
+    Query<Entity, With<Visibility>, Without<Parent>, Without<Transform>> shown_roots,
+    Query<Entity, With<Children>, Without<Parent>, Without<Transform>, Without<Visibility>> bare_roots,
+    Query<const Children> children, Query<const Transform> transforms, Query<const Visibility> visibilities,
+    Query<WorldTransform> world_transforms, Query<EffectiveVisibility> effective,
+    OptionalResource<TransformPropagationStats> stats, Deferred commands,
+    SystemLocal<PropagationScratch> scratch) {
+  Scratch& work = *scratch;
+  ++work.run;
+  gather(work.moved, moved);
+  gather(work.shown, shown);
+  gather(work.reparented, reparented);
+  // The flattened trees hold until the hierarchy changes or an entity appears that they lack.
+  work.dirty.clear();
+  bool rebuild = !work.built || !work.reparented.empty() || !regrouped.empty() || !orphaned.empty() ||
+                 !ungrouped.empty() || !collect(work, work.moved) || !collect(work, work.shown);
+  if (rebuild) {
+    work.order.clear();
+    work.parent.clear();
+    work.end.clear();
+    for (auto [root] : placed_roots) flatten(work, root, children);
+    for (auto [root] : shown_roots) flatten(work, root, children);
+    for (auto [root] : bare_roots) flatten(work, root, children);
+    work.built = true;
+  }
+  work.visited.resize(work.order.size(), 0);
+
+  uint64_t recomputed = 0;
+  const auto count = [&](uint32_t at) {
+    if (work.visited[at] != work.run) ++recomputed;
+    work.visited[at] = work.run;
+  };
+
+  // Placements and visibility go in separate sweeps, so that a moving crowd never looks at visibility.
+  work.dirty.clear();
+  collect(work, work.moved);
+  collect(work, work.reparented);
+  collect(work, orphaned);
+  collect(work, unplaced);
+  collect(work, lost_world);
+  if (!work.order.empty()) {
+    sweep(
+        work, work.matrices,
+        [&](uint32_t parent) {
+          // The placement of the nearest ancestor with a `Transform`.
+          for (uint32_t at = parent; at != Scratch::none; at = work.parent[at]) {
+            if (!transforms.contains(work.order[at])) continue;
+            const auto placed = world_transforms.get(work.order[at]);
+            return placed ? std::get<0>(*placed).read().matrix : glm::mat4(1.0f);
+          }
+          return glm::mat4(1.0f);
+        },
+        [&](uint32_t at, const glm::mat4& parent) {
+          const Entity e = work.order[at];
+          const auto local = transforms.get(e);
+          if (!local) return parent;
+          count(at);
+          const glm::mat4 matrix = parent * to_matrix(std::get<0>(*local));
+          if (const auto current = world_transforms.get(e)) {
+            const Mut<WorldTransform> value = std::get<0>(*current);
+            if (value.read().matrix != matrix) value->matrix = matrix;
+          } else {
+            commands.insert(e, WorldTransform{matrix});
+          }
+          return matrix;
+        });
+  }
+
+  work.dirty.clear();
+  collect(work, work.shown);
+  collect(work, work.reparented);
+  collect(work, orphaned);
+  collect(work, unshown);
+  collect(work, lost_effective);
+  if (!work.order.empty()) {
+    sweep(
+        work, work.outcomes,
+        [&](uint32_t parent) -> uint8_t {
+          // The outcome of the nearest ancestor with a `Visibility`.
+          for (uint32_t at = parent; at != Scratch::none; at = work.parent[at]) {
+            if (!visibilities.contains(work.order[at])) continue;
+            const auto outcome = effective.get(work.order[at]);
+            return outcome ? std::get<0>(*outcome).read().visible : true;
+          }
+          return true;
+        },
+        [&](uint32_t at, uint8_t parent_visible) -> uint8_t {
+          const Entity e = work.order[at];
+          const auto own = visibilities.get(e);
+          if (!own) return parent_visible;
+          count(at);
+          const Visibility mode = std::get<0>(*own);
+          const bool visible =
+              mode == Visibility::Inherited ? parent_visible != 0 : mode == Visibility::Visible;
+          if (const auto current = effective.get(e)) {
+            const Mut<EffectiveVisibility> value = std::get<0>(*current);
+            if (value.read().visible != visible) value->visible = visible;
+          } else {
+            commands.insert(e, EffectiveVisibility{visible});
+          }
+          return visible;
+        });
+  }
+  if (stats) stats->recomputed = recomputed;
 }
 
 glm::mat4 world_matrix_now(const World& world, Entity entity) {

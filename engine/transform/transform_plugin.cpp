@@ -5,7 +5,8 @@
 namespace engine {
 
 void TransformPlugin::build(App& app) {
-  app.add_systems(PostUpdate, system<propagate_transforms>().in_set<TransformPropagation>());
+  app.init_resource<TransformPropagationStats>().declare_set<TransformPropagation>().add_systems(
+      PostUpdate, system<propagate_transforms>().in_set<TransformPropagation>());
 }
 
 }  // namespace engine

@@ -76,6 +76,7 @@ void world_text_system(World& world) {
 
 void add_world_text(App& app) {
   app.init_resource<WorldTextDrawList>();
+  app.declare_set<TransformPropagation>();  // placed after propagation when there is one
   app.add_systems(PostUpdate,
                   system<world_text_system>().after<TransformPropagation>().before<&ui_draw_list_system>());
 }

@@ -4,36 +4,33 @@
 #include <utility>
 
 #include "engine/input/emit_input.hpp"
-#include "engine/input/events.hpp"
 #include "engine/window/input_script.hpp"
 #include "engine/window/window.hpp"
 
 namespace engine {
 
-namespace {
-
-void set_cursor(World& world, std::optional<glm::vec2> physical) {
-  if (auto* window = world.resource_mut<Window>()) window->physical_cursor_position = physical;
-}
-
-}  // namespace
-
-void headless_window_system(World& world) {
-  auto* script = world.resource_mut<InputScript>();
+void headless_window_system(OptionalResource<InputScript> script, OptionalResource<const Window> window,
+                            InputEmitters input, Deferred commands) {
   if (!script || script->empty()) return;
+  std::optional<std::optional<glm::vec2>> cursor;  // set when the script moved the cursor or took it away
   for (auto& happening : script->take_frame()) {
     std::visit(
-        [&world](auto&& item) {
+        [&](auto&& item) {
           using Item = std::decay_t<decltype(item)>;
           if constexpr (std::is_same_v<Item, InputScript::CursorMove>) {
-            set_cursor(world, item.physical);
+            cursor = item.physical;
           } else if constexpr (std::is_same_v<Item, InputScript::CursorLeave>) {
-            set_cursor(world, std::nullopt);
+            cursor = std::optional<glm::vec2>();
           } else {
-            emit_input(world, std::move(item));
+            input.emit(std::move(item));
           }
         },
         std::move(happening));
+  }
+  if (cursor && window) {
+    commands.add([position = *cursor](World& world) {
+      if (auto* state = world.resource_mut<Window>()) state->physical_cursor_position = position;
+    });
   }
 }
 

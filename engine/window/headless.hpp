@@ -1,12 +1,17 @@
 #pragma once
 
-#include "engine/ecs/world.hpp"
+#include "engine/ecs/deferred.hpp"
+#include "engine/ecs/resource.hpp"
+#include "engine/input/emit_input.hpp"
+#include "engine/window/input_script.hpp"
+#include "engine/window/window.hpp"
 
 namespace engine {
 
 // First schedule of a headless run: plays the script's next frame into the input event streams and
-// the window's cursor, in the order the script lists them. It takes the world so that the window is
-// written (and marked changed) only in frames that move the cursor.
-void headless_window_system(World& world);
+// the window's cursor, in the order the script lists them. The cursor lands through a command, so the
+// window is written (and marked changed) only in frames that move it.
+void headless_window_system(OptionalResource<InputScript> script, OptionalResource<const Window> window,
+                            InputEmitters input, Deferred commands);
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/window/sdl_window_plugin.hpp"
 
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -24,23 +25,27 @@ struct SdlBackend {
 };
 
 // A window that loses the keyboard never hears the releases: let go of what is held.
-void release_held_keys(World& world) {
-  const auto* keys = world.resource<InputState<KeyCode>>();
+void release_held_keys(const InputState<KeyCode>* keys, InputEmitters& out) {
   if (!keys) return;
   for (std::size_t index = 1; index <= static_cast<std::size_t>(KeyCode::ContextMenu); ++index) {
     const auto code = static_cast<KeyCode>(index);
-    if (keys->pressed(code)) emit_input(world, key_release(code));
+    if (keys->pressed(code)) out.emit(key_release(code));
   }
 }
 
-// Takes the window record for writing only when something changes, so that readers of the record
+// The window record is changed through commands, and only when something changes, so that its readers
 // see a change only when there is one.
-void sdl_event_system(World& world) {
-  auto* backend = world.resource_mut<SdlBackend>();
-  if (!backend || !world.has_resource<Window>()) return;
-  SdlWindow& window = *backend->window;
-  if (window.needs_apply(*world.resource<Window>())) window.apply(*world.resource_mut<Window>());
-
+void sdl_event_system(OptionalResource<const SdlBackend> backend, OptionalResource<const Window> record,
+                      OptionalResource<const InputState<KeyCode>> keys, InputEmitters input,
+                      Deferred commands) {
+  if (!backend || !record) return;
+  const std::shared_ptr<SdlWindow> window = backend->window;
+  if (window->needs_apply(*record)) {
+    commands.add([window](World& world) {
+      if (auto* state = world.resource_mut<Window>()) window->apply(*state);
+    });
+  }
+  std::optional<std::optional<glm::vec2>> cursor;  // set when the cursor moved or left
   std::vector<SDL_Event> events;
   SDL_Event event;
   while (SDL_PollEvent(&event)) events.push_back(event);
@@ -50,30 +55,35 @@ void sdl_event_system(World& world) {
           using Item = std::decay_t<decltype(item)>;
           if constexpr (std::is_same_v<Item, KeyEvent> || std::is_same_v<Item, MouseButtonEvent> ||
                         std::is_same_v<Item, WheelEvent> || std::is_same_v<Item, MotionEvent>) {
-            emit_input(world, std::move(item));
+            input.emit(std::move(item));
           } else if constexpr (std::is_same_v<Item, SdlCursorMoved>) {
-            const glm::vec2 physical = window.to_physical(item.window_position);
-            if (world.resource<Window>()->physical_cursor_position != physical) {
-              world.resource_mut<Window>()->physical_cursor_position = physical;
-            }
+            cursor = std::optional(window->to_physical(item.window_position));
           } else if constexpr (std::is_same_v<Item, SdlCursorLeft>) {
-            if (world.resource<Window>()->physical_cursor_position) {
-              world.resource_mut<Window>()->physical_cursor_position.reset();
-            }
+            cursor = std::optional<glm::vec2>();
           } else if constexpr (std::is_same_v<Item, SdlCloseRequested>) {
-            if (auto* exit = world.resource_mut<ExitRequest>()) exit->success();
+            commands.add([](World& world) {
+              if (auto* exit = world.resource_mut<ExitRequest>()) exit->success();
+            });
           } else if constexpr (std::is_same_v<Item, SdlResized>) {
-            if (window.needs_apply(*world.resource<Window>())) window.read_size(*world.resource_mut<Window>());
+            commands.add([window](World& world) {
+              const Window* state = world.resource<Window>();
+              if (state && window->needs_apply(*state)) window->read_size(*world.resource_mut<Window>());
+            });
           } else {
-            release_held_keys(world);
+            release_held_keys(keys.get(), input);
           }
         },
         std::move(happening));
   }
+  if (cursor && *cursor != record->physical_cursor_position) {
+    commands.add([position = *cursor](World& world) {
+      if (auto* state = world.resource_mut<Window>()) state->physical_cursor_position = position;
+    });
+  }
 }
 
-void sdl_present_system(World& world) {
-  if (const auto* backend = world.resource<SdlBackend>()) backend->window->present();
+void sdl_present_system(OptionalResource<const SdlBackend> backend) {
+  if (backend) backend->window->present();
 }
 
 }  // namespace
@@ -96,6 +106,7 @@ void SdlWindowPlugin::build(App& app) {
       .insert_resource(std::move(surface))
       .insert_resource(SystemClipboard{std::make_shared<SdlClipboard>()})
       .add_systems(First, system<sdl_event_system>())
+      .declare_set<WindowPresent>()
       .add_systems(Last, system<sdl_present_system>().in_set<WindowPresent>());
 }
 

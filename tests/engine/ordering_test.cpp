@@ -18,6 +18,7 @@ struct Ran {
 };
 struct Early {};
 struct Late {};
+struct Nobody {};
 
 SystemConfig named(const std::string& name) {
   return system([name](Resource<Ran> ran) { ran->names.push_back(name); }, name);
@@ -56,8 +57,16 @@ TEST(Ordering, DependenciesFirstThenRegistrationOrder) {
                        named("middle").after<Early>().before<Late>(), named("early2").in_set<Early>());
        },
        {"early1", "early2", "middle", "late1"}},
-      {"label that matches nothing",
-       [](App& a) { a.add_systems(Update, named("a").after(called("nobody")), named("b")); },
+      {"system of another schedule",
+       [](App& a) {
+         a.add_systems(Update, named("a").after(called("elsewhere")), named("b"))
+             .add_systems(Last, named("elsewhere"));
+       },
+       {"a", "b", "elsewhere"}},
+      {"declared set without members",
+       [](App& a) {
+         a.declare_set<Late>().add_systems(Update, named("a").before<Late>(), named("b").after<Late>());
+       },
        {"a", "b"}},
       {"same function in two groups",
        [](App& a) {
@@ -81,6 +90,23 @@ TEST(OrderingDeathTest, CycleIsAStartUpErrorNamingTheSystems) {
                   named("gamma").after(called("beta")), named("bystander"));
   EXPECT_EXIT(app.update(), ::testing::ExitedWithCode(fatal_exit_code),
               "dependency cycle in schedule Update: alpha -> beta -> gamma -> alpha");
+}
+
+TEST(OrderingDeathTest, LabelThatNamesNothingIsAStartUpErrorNamingItAndItsUser) {
+  const struct {
+    const char* what;
+    std::function<void(App&)> add;
+    const char* message;
+  } cases[] = {
+      {"system", [](App& a) { a.add_systems(Update, named("a"), named("b").after(called("nobody"))); },
+       "b is ordered against the system nobody, which no schedule of the app has"},
+      {"set", [](App& a) { a.add_systems(Update, named("a").before<Nobody>()); },
+       "a is ordered against the set \\{anonymous\\}::Nobody, which no plugin declared and no system is in"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    EXPECT_EXIT(run_once(test.add), ::testing::ExitedWithCode(fatal_exit_code), test.message);
+  }
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include "engine/assets/store.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/material_plugin.hpp"
+#include "engine/render/render_frame.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/view_visibility.hpp"
 #include "engine/scene/aabb.hpp"
 #include "engine/scene/material.hpp"
 #include "engine/scene/mesh.hpp"
+#include "engine/scene/skin.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/transform/transform_plugin.hpp"
 #include "engine/transform/visibility.hpp"
@@ -53,6 +55,44 @@ TEST(Culling, ObjectBehindTheCameraIsNotVisibleInAnyView) {
   app.world().get_mut<Transform>(behind)->translation = {0, 0, -8};
   app.update();
   EXPECT_TRUE(app.world().get<ViewVisibility>(behind)->visible);
+}
+
+// Skinning matrices are made only for skins some view draws, once per skin and set of joints; a frame
+// that draws nothing only culls.
+TEST(Extraction, JointMatricesOnlyForDrawnSkinsOncePerSkinAndNoneWhenOnlyCulling) {
+  World world;
+  auto& materials = world.init_resource<AssetStore<StandardMaterial>>();
+  const MaterialRef<StandardMaterial> material{materials.add(StandardMaterial{})};
+  const MeshRef mesh{make_handle<Mesh>()};
+  const Entity hip = world.spawn(WorldTransform{to_matrix(from_translation({0, 1, -5}))});
+  const Entity knee = world.spawn(WorldTransform{to_matrix(from_translation({0, 0.5f, -5}))});
+  const glm::mat4 bind = to_matrix(from_translation({0, -1, 0}));
+  const SkinnedMesh body{{hip, knee}, {bind, bind}, make_handle<Skin>()};
+  SkinnedMesh other_joints = body;
+  other_joints.joints = {knee, hip};
+  const Entity shirt = world.spawn(WorldTransform{}, mesh, material, body);
+  const Entity trousers = world.spawn(WorldTransform{}, mesh, material, body);
+  world.spawn(WorldTransform{}, mesh, material, other_joints);
+  const Entity camera = world.spawn(Camera3d{}, WorldTransform{});
+
+  RenderFrame frame;
+  extract_frame(world, {64, 64}, frame);
+  ASSERT_EQ(frame.draws.size(), 3u);
+  EXPECT_EQ(frame.joint_matrices.size(), 4u) << "the shirt and the trousers share theirs";
+  EXPECT_EQ(frame.draws[0].joint_offset, frame.draws[1].joint_offset);
+  EXPECT_EQ(frame.joint_matrices[frame.draws[1].joint_offset + 1], world.get<WorldTransform>(knee)->matrix * bind);
+  EXPECT_EQ(frame.views.front().opaque.size(), 3u);
+
+  cull_frame(world, {64, 64}, frame);
+  EXPECT_TRUE(frame.draws.empty());
+  EXPECT_TRUE(frame.joint_matrices.empty());
+  EXPECT_TRUE(frame.views.front().opaque.empty());
+  EXPECT_TRUE(world.get<ViewVisibility>(shirt)->visible);
+
+  world.despawn(camera);
+  extract_frame(world, {64, 64}, frame);
+  EXPECT_TRUE(frame.joint_matrices.empty()) << "no view draws them";
+  EXPECT_FALSE(world.get<ViewVisibility>(trousers)->visible);
 }
 
 struct GlowMaterial {

@@ -88,6 +88,8 @@ void add_join_screen(engine::App& app) {
   app.add_systems(engine::on_enter(AppState::JoinServer), engine::system<&setup_join_server>());
   app.add_systems(engine::on_exit(AppState::JoinServer), engine::system<&cleanup_join_server>());
   // After the poll and before the dispatcher, so that a failed connect shows as "Connection failed".
+  // Screens also run without a connection (tests of the menus alone), so the two sets may be empty.
+  app.declare_set<NetPollSet>().declare_set<DispatchSet>();
   app.add_systems(engine::Update,
                   engine::system<&update_join_server>().after<NetPollSet>().before<DispatchSet>().run_if(
                       engine::in_state(AppState::JoinServer)));

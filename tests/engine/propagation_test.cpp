@@ -1,0 +1,158 @@
+// Transform propagation works out again only what changed: each case changes one thing in a world of
+// two small rigs, and afterwards every placement matches the one computed from scratch.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include <glm/ext/quaternion_trigonometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/app/app.hpp"
+#include "engine/ecs/hierarchy.hpp"
+#include "engine/transform/propagate.hpp"
+#include "engine/transform/transform_plugin.hpp"
+
+namespace engine {
+namespace {
+
+// A rig: root > hips > (leaf_a, leaf_b, bare > under_bare), where `bare` has no `Transform` of its own.
+struct Rig {
+  Entity root, hips, leaf_a, leaf_b, bare, under_bare;
+};
+
+Rig spawn_rig(World& world, glm::vec3 at, float scale) {
+  Transform placed = from_translation(at);
+  placed.rotation = glm::angleAxis(0.7f, glm::normalize(glm::vec3(0, 1, 0.3f)));
+  placed.scale = glm::vec3(scale);
+  Rig rig;
+  rig.root = world.spawn(placed, Visibility::Inherited);
+  rig.hips = spawn_child(world, rig.root, from_translation({0, 1, 0}), Visibility::Inherited);
+  rig.leaf_a = spawn_child(world, rig.hips, from_translation({0.5f, 0, 0}), Visibility::Inherited);
+  rig.leaf_b = spawn_child(world, rig.hips, from_translation({-0.5f, 0, 0}), Visibility::Inherited);
+  rig.bare = spawn_child(world, rig.hips, Visibility::Inherited);
+  rig.under_bare = spawn_child(world, rig.bare, from_translation({0, 0, 2}), Visibility::Inherited);
+  return rig;
+}
+
+struct Crowd {
+  App app;
+  World& world = app.world();
+  Rig one, two;
+
+  Crowd() {
+    app.add_plugin(TransformPlugin{});
+    one = spawn_rig(world, {1, 0, 0}, 1.0f);
+    two = spawn_rig(world, {-5, 0, 2}, 2.0f);
+    app.update();
+    app.update();
+  }
+  uint64_t recomputed() const { return world.resource<TransformPropagationStats>()->recomputed; }
+  Tick changed_at(Entity e) const { return world.component_ticks<WorldTransform>(e)->changed; }
+  bool visible(Entity e) const { return world.get<EffectiveVisibility>(e)->visible; }
+};
+
+void expect_matrix_near(const glm::mat4& actual, const glm::mat4& expected, const std::string& what) {
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 4; ++r)
+      EXPECT_NEAR(actual[c][r], expected[c][r], 1e-4f) << what << " [" << c << "][" << r << "]";
+  }
+}
+
+void expect_all_placed(World& world) {
+  for (auto [e, local] : world.query<Entity, const Transform>()) {
+    const auto* placed = world.get<WorldTransform>(e);
+    ASSERT_NE(placed, nullptr) << e.index;
+    expect_matrix_near(placed->matrix, world_matrix_now(world, e), "entity " + std::to_string(e.index));
+  }
+}
+
+TEST(TransformPropagation, RecomputesOnlyBelowWhatChanged) {
+  struct Case {
+    const char* what;
+    std::function<void(Crowd&)> change;
+    uint64_t recomputed;
+    std::function<void(Crowd&)> check;
+  };
+  glm::mat4 kept(1.0f);
+  Tick other_rig_stamp = 0;
+  const Case cases[] = {
+      {"nothing changed", [](Crowd&) {}, 0, {}},
+      {"one leaf moved",
+       [](Crowd& c) { c.world.get_mut<Transform>(c.one.leaf_a)->translation.z = 3; },
+       1,
+       {}},
+      {"a rig root moved",
+       [&](Crowd& c) {
+         other_rig_stamp = c.changed_at(c.two.hips);
+         kept = c.world.get<WorldTransform>(c.one.leaf_b)->matrix;
+         c.world.get_mut<Transform>(c.one.root)->translation.x = 4;
+       },
+       5,  // all but `bare`, which has no placement of its own
+       [&](Crowd& c) {
+         EXPECT_NE(c.world.get<WorldTransform>(c.one.leaf_b)->matrix, kept);
+         for (const Entity e : {c.two.root, c.two.hips, c.two.leaf_a, c.two.under_bare}) {
+           EXPECT_LE(c.changed_at(e), other_rig_stamp);
+         }
+       }},
+      {"re-parented with set_parent", [](Crowd& c) { set_parent(c.world, c.one.leaf_a, c.two.hips); }, 1,
+       [](Crowd& c) {
+         expect_matrix_near(c.world.get<WorldTransform>(c.one.leaf_a)->matrix,
+                            c.world.get<WorldTransform>(c.two.hips)->matrix *
+                                to_matrix(*c.world.get<Transform>(c.one.leaf_a)),
+                            "new placement");
+       }},
+      {"re-parented with set_parent_in_place",
+       [&](Crowd& c) {
+         kept = c.world.get<WorldTransform>(c.one.leaf_a)->matrix;
+         set_parent_in_place(c.world, c.one.leaf_a, c.two.hips);
+       },
+       1,
+       [&](Crowd& c) {
+         expect_matrix_near(c.world.get<WorldTransform>(c.one.leaf_a)->matrix, kept, "unchanged");
+       }},
+      {"middle node despawned", [](Crowd& c) { c.world.despawn(c.one.hips); }, 4,
+       [](Crowd& c) {
+         for (const Entity e : {c.one.leaf_a, c.one.leaf_b}) {
+           EXPECT_FALSE(c.world.has<Parent>(e));
+           expect_matrix_near(c.world.get<WorldTransform>(e)->matrix, to_matrix(*c.world.get<Transform>(e)),
+                              "root");
+         }
+       }},
+      {"Transform inserted where there was none",
+       [](Crowd& c) {
+         c.world.insert(c.one.bare, from_translation({0, 0, -1}));
+       },
+       2, [](Crowd& c) { EXPECT_TRUE(c.world.has<WorldTransform>(c.one.bare)); }},
+      {"parent hidden, then shown again",
+       [](Crowd& c) {
+         *c.world.get_mut<Visibility>(c.one.hips) = Visibility::Hidden;
+         c.app.update();
+         EXPECT_EQ(c.recomputed(), 5u);
+         EXPECT_FALSE(c.visible(c.one.leaf_a));
+         EXPECT_FALSE(c.visible(c.one.under_bare));
+         EXPECT_TRUE(c.visible(c.one.root));
+         *c.world.get_mut<Visibility>(c.one.hips) = Visibility::Inherited;
+       },
+       5,
+       [](Crowd& c) {
+         EXPECT_TRUE(c.visible(c.one.leaf_a));
+         EXPECT_TRUE(c.visible(c.one.under_bare));
+       }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    Crowd crowd;
+    test.change(crowd);
+    crowd.app.update();
+    EXPECT_EQ(crowd.recomputed(), test.recomputed);
+    if (test.check) test.check(crowd);
+    expect_all_placed(crowd.world);
+    crowd.app.update();
+    EXPECT_EQ(crowd.recomputed(), 0u) << "a frame after the change";
+  }
+}
+
+}  // namespace
+}  // namespace engine
