@@ -213,7 +213,7 @@ const char* signal_name(int signal) {
 constexpr std::array FATAL_SIGNALS{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void on_fatal_signal(int signal) {
-  if (signal_reported.exchange(true)) ::_exit(engine::fatal_exit_code);
+  if (signal_reported.exchange(true)) ::_exit(engine::FATAL_EXIT_CODE);
   SignalBuffer& out = signal_buffer;
   out.size = 0;
   out.add("\n===== PANIC =====\n");
@@ -241,7 +241,7 @@ void on_fatal_signal(int signal) {
   out.bytes[description_end] = '\n';
   write_all(STDERR_FILENO,
             std::string_view(out.bytes.data() + description_start, description_end + 1 - description_start));
-  ::_exit(engine::fatal_exit_code);
+  ::_exit(engine::FATAL_EXIT_CODE);
 }
 
 void install_handlers() {

@@ -6,21 +6,21 @@ namespace engine {
 
 namespace {
 // FNV-1a over each name followed by a separator byte that cannot occur in names joined by us.
-constexpr uint64_t fnv_offset = 0xcbf29ce484222325ull;
-constexpr uint64_t fnv_prime = 0x100000001b3ull;
+constexpr uint64_t FNV_OFFSET = 0xcbf29ce484222325ull;
+constexpr uint64_t FNV_PRIME = 0x100000001b3ull;
 
 uint64_t mix_bytes(uint64_t hash, std::string_view bytes) {
   for (const char c : bytes) {
     hash ^= static_cast<uint8_t>(c);
-    hash *= fnv_prime;
+    hash *= FNV_PRIME;
   }
   hash ^= 0xffu;  // a 0xff byte never appears in UTF-8 text, so "a/b" and "ab" differ
-  return hash * fnv_prime;
+  return hash * FNV_PRIME;
 }
 }  // namespace
 
 AnimationTargetId target_id_from_path(std::span<const std::string> names_below_player) {
-  AnimationTargetId id{fnv_offset};
+  AnimationTargetId id{FNV_OFFSET};
   for (const std::string& name : names_below_player) id = child_target_id(id, name);
   return id;
 }

@@ -51,7 +51,7 @@ void fatal(std::string_view message, std::source_location location) {
   }
   std::fprintf(stderr, "fatal error at %s:%u:%u\n%.*s\n", location.file_name(), static_cast<unsigned>(location.line()),
                static_cast<unsigned>(location.column()), static_cast<int>(message.size()), message.data());
-  exit_process(fatal_exit_code);
+  exit_process(FATAL_EXIT_CODE);
 }
 
 }  // namespace engine

@@ -19,10 +19,10 @@ using FatalHook = std::function<void(const FatalError&)>;
 FatalHook set_fatal_hook(FatalHook hook);
 
 // The exit code of every fatal end.
-inline constexpr int fatal_exit_code = 70;
+inline constexpr int FATAL_EXIT_CODE = 70;
 
 // Ends the process: runs the hook, prints "fatal error at file:line:column\nmessage" to the error stream,
-// flushes the standard streams and exits with `fatal_exit_code`. A fatal error raised by the hook itself skips
+// flushes the standard streams and exits with `FATAL_EXIT_CODE`. A fatal error raised by the hook itself skips
 // the hook; one raised on another thread meanwhile waits for the first to end the process.
 [[noreturn]] void fatal(std::string_view message, std::source_location location = std::source_location::current());
 

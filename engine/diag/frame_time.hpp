@@ -8,9 +8,9 @@
 
 namespace engine {
 
-inline constexpr std::string_view fps_diagnostic = "fps";
+inline constexpr std::string_view FPS_DIAGNOSTIC = "fps";
 // Milliseconds.
-inline constexpr std::string_view frame_time_diagnostic = "frame_time";
+inline constexpr std::string_view FRAME_TIME_DIAGNOSTIC = "frame_time";
 
 // Registers "fps" and "frame_time" (120 frames, smoothing 2/121) unless present.
 void add_frame_time_diagnostics(DiagnosticsStore& store);

@@ -8,7 +8,7 @@ namespace engine {
 namespace {
 
 // The largest fonts with whole scripts stay far below this.
-constexpr uint64_t max_font_file_bytes = uint64_t{64} << 20;
+constexpr uint64_t MAX_FONT_FILE_BYTES = uint64_t{64} << 20;
 
 LoadOutput load_font_file(LoadContext& context) {
   return single_asset(context, std::optional<Font>(Font{context.file, std::move(context.bytes)}), {});
@@ -19,7 +19,7 @@ LoadOutput load_font_file(LoadContext& context) {
 void add_font_assets(App& app) {
   register_asset_type<Font>(app);
   register_asset_loader(
-      app, {"font", {type_id<Font>}, {"ttf", "otf"}, max_font_file_bytes, false, &load_font_file});
+      app, {"font", {type_id<Font>}, {"ttf", "otf"}, MAX_FONT_FILE_BYTES, false, &load_font_file});
 }
 
 }  // namespace engine

@@ -11,7 +11,7 @@ namespace engine {
 namespace {
 
 // Encoded pictures beyond this are refused unread; the decoder caps the pixel count on its own.
-constexpr uint64_t max_image_file_bytes = uint64_t{256} << 20;
+constexpr uint64_t MAX_IMAGE_FILE_BYTES = uint64_t{256} << 20;
 
 LoadOutput load_image_file(LoadContext& context) {
   const auto* settings = std::any_cast<ImageLoadSettings>(&context.settings);
@@ -29,7 +29,7 @@ void add_image_assets(App& app) {
   register_asset_loader(app, {"image",
                               {type_id<Image>},
                               {"png", "jpg", "jpeg", "bmp", "tga"},
-                              max_image_file_bytes,
+                              MAX_IMAGE_FILE_BYTES,
                               false,
                               &load_image_file});
 }

@@ -9,7 +9,7 @@ namespace engine {
 
 namespace {
 // Larger pictures than this are refused before decoding, so a forged header cannot ask for gigabytes.
-constexpr int max_side = 16384;
+constexpr int MAX_SIDE = 16384;
 
 struct StbFree {
   void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
@@ -29,7 +29,7 @@ std::optional<Image> decode_image(std::span<const uint8_t> bytes, const ImageLoa
         std::string("not a readable image: ") + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
     return std::nullopt;
   }
-  if (width <= 0 || height <= 0 || width > max_side || height > max_side) {
+  if (width <= 0 || height <= 0 || width > MAX_SIDE || height > MAX_SIDE) {
     error = "image too large";
     return std::nullopt;
   }

@@ -12,7 +12,7 @@ struct KeyMeaning {
   NamedKey named;
 };
 
-constexpr std::array named_keys = {
+constexpr std::array NAMED_KEYS = {
     KeyMeaning{KeyCode::Enter, NamedKey::Enter},
     KeyMeaning{KeyCode::NumpadEnter, NamedKey::Enter},
     KeyMeaning{KeyCode::Escape, NamedKey::Escape},
@@ -62,7 +62,7 @@ struct KeyText {
   std::string_view text;
 };
 
-constexpr std::array punctuation = {
+constexpr std::array PUNCTUATION = {
     KeyText{KeyCode::Minus, "-"},          KeyText{KeyCode::Equal, "="},
     KeyText{KeyCode::BracketLeft, "["},    KeyText{KeyCode::BracketRight, "]"},
     KeyText{KeyCode::Backslash, "\\"},     KeyText{KeyCode::Semicolon, ";"},
@@ -73,8 +73,8 @@ constexpr std::array punctuation = {
     KeyText{KeyCode::NumpadDivide, "/"},   KeyText{KeyCode::NumpadDecimal, "."},
 };
 
-constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz";
-constexpr std::string_view digits = "0123456789";
+constexpr std::string_view LETTERS = "abcdefghijklmnopqrstuvwxyz";
+constexpr std::string_view DIGITS = "0123456789";
 
 bool between(KeyCode key, KeyCode first, KeyCode last) {
   return key >= first && key <= last;
@@ -93,22 +93,22 @@ LogicalKey logical_key_for(KeyCode key_code, const std::string& text) {
 }  // namespace
 
 std::optional<NamedKey> named_key_for(KeyCode key_code) {
-  for (const auto& meaning : named_keys) {
+  for (const auto& meaning : NAMED_KEYS) {
     if (meaning.key == key_code) return meaning.named;
   }
   return std::nullopt;
 }
 
 std::string_view unshifted_text(KeyCode key_code) {
-  if (between(key_code, KeyCode::A, KeyCode::Z)) return letters.substr(offset(key_code, KeyCode::A), 1);
+  if (between(key_code, KeyCode::A, KeyCode::Z)) return LETTERS.substr(offset(key_code, KeyCode::A), 1);
   if (between(key_code, KeyCode::Digit0, KeyCode::Digit9)) {
-    return digits.substr(offset(key_code, KeyCode::Digit0), 1);
+    return DIGITS.substr(offset(key_code, KeyCode::Digit0), 1);
   }
   if (between(key_code, KeyCode::Numpad0, KeyCode::Numpad9)) {
-    return digits.substr(offset(key_code, KeyCode::Numpad0), 1);
+    return DIGITS.substr(offset(key_code, KeyCode::Numpad0), 1);
   }
   if (key_code == KeyCode::Space) return " ";
-  for (const auto& entry : punctuation) {
+  for (const auto& entry : PUNCTUATION) {
     if (entry.key == key_code) return entry.text;
   }
   return {};

@@ -25,9 +25,9 @@ std::string_view level_colour(Level level) {
   return "";
 }
 
-constexpr std::string_view dim = "\x1b[2m";
-constexpr std::string_view bold = "\x1b[1m";
-constexpr std::string_view reset = "\x1b[0m";
+constexpr std::string_view DIM = "\x1b[2m";
+constexpr std::string_view BOLD = "\x1b[1m";
+constexpr std::string_view RESET = "\x1b[0m";
 
 void append_fields(std::string& out, std::span<const Field> fields, bool leading_blank) {
   bool first = true;
@@ -63,21 +63,21 @@ void append_utc_time(std::string& out, std::chrono::system_clock::time_point tim
 
 void append_event_line(std::string& out, const Event& event, const SpanStack& spans, const LineStyle& style) {
   if (style.time) {
-    if (style.colour) out += dim;
+    if (style.colour) out += DIM;
     append_utc_time(out, event.time);
-    if (style.colour) out += reset;
+    if (style.colour) out += RESET;
     out.push_back(' ');
   }
   if (style.colour) out += level_colour(event.level);
   fmt::format_to(std::back_inserter(out), "{:>5}", level_name(event.level));
-  if (style.colour) out += reset;
+  if (style.colour) out += RESET;
   out.push_back(' ');
 
   if (!spans.empty()) {
     spans.outermost_first([&](const SpanRecord& span) {
-      if (style.colour) out += bold;
+      if (style.colour) out += BOLD;
       out += span.name;
-      if (style.colour) out += reset;
+      if (style.colour) out += RESET;
       if (!span.fields.empty()) {
         out.push_back('{');
         append_fields(out, span.fields, false);
@@ -88,10 +88,10 @@ void append_event_line(std::string& out, const Event& event, const SpanStack& sp
     out.push_back(' ');
   }
 
-  if (style.colour) out += dim;
+  if (style.colour) out += DIM;
   out += event.target;
   out += ":";
-  if (style.colour) out += reset;
+  if (style.colour) out += RESET;
   out.push_back(' ');
   out += event.message;
   append_fields(out, event.fields, true);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <numbers>
 
 #include "engine/assets/handle.hpp"
 #include "engine/assets/store.hpp"
@@ -27,7 +28,7 @@ struct Viewport {
 // The aspect ratio follows the camera's viewport each frame; the one stored is used where no viewport
 // size is known.
 struct PerspectiveProjection {
-  float fov = 0.7853982f;  // vertical, radians
+  float fov = std::numbers::pi_v<float> / 4.0f;  // vertical, radians
   float aspect_ratio = 1.0f;
   float near = 0.1f;
   float far = 1000.0f;

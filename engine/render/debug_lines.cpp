@@ -1,6 +1,7 @@
 #include "engine/render/debug_lines.hpp"
 
 #include <cmath>
+#include <numbers>
 
 namespace engine {
 
@@ -12,7 +13,7 @@ void DebugLines::line(glm::vec3 from, glm::vec3 to, glm::vec4 color) {
 void DebugLines::circle(glm::vec3 center, glm::vec3 axis_u, glm::vec3 axis_v, float radius, glm::vec4 color,
                         uint32_t segments) {
   if (segments < 3) segments = 3;
-  constexpr float tau = 6.2831855f;
+  constexpr float tau = 2.0f * std::numbers::pi_v<float>;
   glm::vec3 previous = center + axis_u * radius;
   for (uint32_t i = 1; i <= segments; ++i) {
     const float angle = tau * static_cast<float>(i) / static_cast<float>(segments);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 #include <tuple>
+#include <numbers>
 
 #include "engine/assets/store.hpp"
 #include "engine/render/frustum.hpp"
@@ -19,7 +20,7 @@ namespace engine {
 
 namespace {
 
-constexpr float four_pi = 12.566371f;
+constexpr float FOUR_PI = 4.0f * std::numbers::pi_v<float>;
 
 glm::vec3 linear_rgb(glm::vec4 srgb) { return glm::vec3(linear_from_srgb(srgb)); }
 
@@ -96,7 +97,7 @@ void gather_lights(World& world, RenderFrame& frame) {
        world.query<const PointLight, const WorldTransform, Optional<const EffectiveVisibility>>()) {
     if (!shown(visibility)) continue;
     frame.point_lights.push_back(
-        {translation_of(transform), linear_rgb(light.color) * (light.intensity / four_pi), light.range, light.radius});
+        {translation_of(transform), linear_rgb(light.color) * (light.intensity / FOUR_PI), light.range, light.radius});
   }
   const auto* ambient = world.resource<AmbientLight>();
   const AmbientLight value = ambient ? *ambient : AmbientLight{};

@@ -49,6 +49,6 @@ struct NotShadowReceiver {};
 
 // Calibrated on a 5,500 lux sun with 70 of ambient light (daylight) and on a stage lit only by a
 // 400,000 lm bulb ten units away.
-inline constexpr float camera_exposure = 1.0f / 400.0f;
+inline constexpr float CAMERA_EXPOSURE = 1.0f / 400.0f;
 
 }  // namespace engine

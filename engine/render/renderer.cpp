@@ -27,12 +27,12 @@ namespace engine {
 
 namespace {
 
-constexpr GLsizei shadow_map_size = 2048;
-constexpr int max_directional = 4;
-constexpr int max_point = 32;
-constexpr std::size_t max_joints = 256;
-constexpr GLuint shadow_unit = 7;
-constexpr GLuint sky_unit = 6;
+constexpr GLsizei SHADOW_MAP_SIZE = 2048;
+constexpr int MAX_DIRECTIONAL = 4;
+constexpr int MAX_POINT = 32;
+constexpr std::size_t MAX_JOINTS = 256;
+constexpr GLuint SHADOW_UNIT = 7;
+constexpr GLuint SKY_UNIT = 6;
 
 GpuProgram make_program(const std::string& label, bool standard, std::string_view vertex,
                         std::string_view fragment, bool alpha_mask = false, bool skinned = false) {
@@ -92,7 +92,7 @@ std::tuple<glm::mat4, glm::vec4> shadow_setup(const ViewPlan& view, const Direct
   const float reach = radius + 100.0f;
   glm::mat4 light_view = glm::lookAtRH(center - direction * reach, center, up);
   // Whole texels only, so that shadows do not crawl as the camera moves.
-  const float texel = 2.0f * radius / static_cast<float>(shadow_map_size);
+  const float texel = 2.0f * radius / static_cast<float>(SHADOW_MAP_SIZE);
   glm::vec4 origin = light_view * glm::vec4(0, 0, 0, 1);
   const glm::vec2 snapped = glm::floor(glm::vec2(origin) / texel) * texel;
   light_view = glm::translate(glm::mat4(1.0f), glm::vec3(snapped - glm::vec2(origin), 0.0f)) * light_view;
@@ -117,10 +117,10 @@ struct Renderer::ViewBlock {
   glm::mat4 shadow_from_world{1.0f};
   glm::vec4 shadow_params{0.0f};
   glm::ivec4 light_counts{0};
-  std::array<glm::vec4, max_directional> directional_direction{};
-  std::array<glm::vec4, max_directional> directional_radiance{};
-  std::array<glm::vec4, max_point> point_position{};
-  std::array<glm::vec4, max_point> point_intensity{};
+  std::array<glm::vec4, MAX_DIRECTIONAL> directional_direction{};
+  std::array<glm::vec4, MAX_DIRECTIONAL> directional_radiance{};
+  std::array<glm::vec4, MAX_POINT> point_position{};
+  std::array<glm::vec4, MAX_POINT> point_intensity{};
 };
 
 
@@ -137,7 +137,7 @@ Renderer::Renderer() {
   glBufferData(GL_UNIFORM_BUFFER, sizeof(ViewBlock), nullptr, GL_DYNAMIC_DRAW);
   joint_block_ = make_buffer();
   glBindBuffer(GL_UNIFORM_BUFFER, joint_block_.get());
-  glBufferData(GL_UNIFORM_BUFFER, sizeof(glm::mat4) * max_joints, nullptr, GL_DYNAMIC_DRAW);
+  glBufferData(GL_UNIFORM_BUFFER, sizeof(glm::mat4) * MAX_JOINTS, nullptr, GL_DYNAMIC_DRAW);
   glBindBufferBase(GL_UNIFORM_BUFFER, 0, view_block_.get());
   glBindBufferBase(GL_UNIFORM_BUFFER, 1, joint_block_.get());
 
@@ -150,7 +150,7 @@ Renderer::Renderer() {
 
   shadow_map_ = make_texture();
   glBindTexture(GL_TEXTURE_2D, shadow_map_.get());
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadow_map_size, shadow_map_size, 0, GL_DEPTH_COMPONENT,
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0, GL_DEPTH_COMPONENT,
                GL_FLOAT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -287,7 +287,7 @@ void Renderer::render_shadow(World& world, const RenderFrame& frame, Diagnostics
   shadow_ = shadow_setup(view, *light);
   timers_.begin("shadow");
   glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer_.get());
-  glViewport(0, 0, shadow_map_size, shadow_map_size);
+  glViewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -359,7 +359,7 @@ void Renderer::render_view(World& world, const RenderFrame& frame, const ViewPla
   block.clip_from_view = flip * view.projection;
   block.clip_from_world = block.clip_from_view * view.view;
   block.world_from_view = glm::inverse(view.view);
-  block.camera_position = glm::vec4(view.position, camera_exposure);
+  block.camera_position = glm::vec4(view.position, CAMERA_EXPOSURE);
   block.ambient_light = glm::vec4(frame.ambient, std::chrono::duration<float>(std::chrono::steady_clock::now() - started_).count());
   if (view.fog) {
     block.fog_color = glm::vec4(display_linear(view.fog->color), 1.0f);
@@ -376,7 +376,7 @@ void Renderer::render_view(World& world, const RenderFrame& frame, const ViewPla
   const auto shadowed = std::find_if(directional.begin(), directional.end(),
                                      [](const DirectionalLightPlan* light) { return light->shadows; });
   if (shadowed != directional.end()) std::rotate(directional.begin(), shadowed, shadowed + 1);
-  const int directional_count = std::min<int>(static_cast<int>(directional.size()), max_directional);
+  const int directional_count = std::min<int>(static_cast<int>(directional.size()), MAX_DIRECTIONAL);
   for (int i = 0; i < directional_count; ++i) {
     block.directional_direction[static_cast<std::size_t>(i)] = glm::vec4(directional[static_cast<std::size_t>(i)]->direction, 0.0f);
     block.directional_radiance[static_cast<std::size_t>(i)] = glm::vec4(directional[static_cast<std::size_t>(i)]->radiance, 0.0f);
@@ -385,11 +385,11 @@ void Renderer::render_view(World& world, const RenderFrame& frame, const ViewPla
   // The nearest bulbs when there are more than the shader takes.
   std::vector<const PointLightPlan*> points;
   for (const auto& light : frame.point_lights) points.push_back(&light);
-  if (points.size() > static_cast<std::size_t>(max_point)) {
-    std::partial_sort(points.begin(), points.begin() + max_point, points.end(), [&](const auto* a, const auto* b) {
+  if (points.size() > static_cast<std::size_t>(MAX_POINT)) {
+    std::partial_sort(points.begin(), points.begin() + MAX_POINT, points.end(), [&](const auto* a, const auto* b) {
       return glm::length(a->position - view.position) < glm::length(b->position - view.position);
     });
-    points.resize(max_point);
+    points.resize(MAX_POINT);
   }
   for (std::size_t i = 0; i < points.size(); ++i) {
     block.point_position[i] = glm::vec4(points[i]->position, points[i]->range);
@@ -397,7 +397,7 @@ void Renderer::render_view(World& world, const RenderFrame& frame, const ViewPla
   }
   block.light_counts = glm::ivec4(directional_count, static_cast<int>(points.size()), 0, 0);
   upload_view_block(block);
-  glActiveTexture(GL_TEXTURE0 + shadow_unit);
+  glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
   glBindTexture(GL_TEXTURE_2D, shadow_map_.get());
 
   glDisable(GL_BLEND);
@@ -460,7 +460,7 @@ void Renderer::draw_items(World& world, const RenderFrame& frame, const std::vec
         for (const auto& uniform : material.uniforms) set_uniform(program->location(uniform.name), uniform.value);
         GLint unit = 1;
         for (const auto& texture : material.textures) {
-          if (unit >= static_cast<GLint>(sky_unit)) break;
+          if (unit >= static_cast<GLint>(SKY_UNIT)) break;
           glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
           glBindTexture(GL_TEXTURE_2D, images_.texture(images, texture.image));
           if (const GLint location = program->location(texture.name); location >= 0) glUniform1i(location, unit);
@@ -502,11 +502,11 @@ void Renderer::upload_joints(const RenderFrame& frame) {
     const std::size_t start = (joint_upload_.size() + stride_mats - 1) / stride_mats * stride_mats;
     joint_upload_.resize(start, glm::mat4(1.0f));
     joint_offsets_[i] = start * sizeof(glm::mat4);
-    const std::size_t count = std::min<std::size_t>(item.joint_count, max_joints);
+    const std::size_t count = std::min<std::size_t>(item.joint_count, MAX_JOINTS);
     joint_upload_.insert(joint_upload_.end(), frame.joint_matrices.begin() + item.joint_offset,
                          frame.joint_matrices.begin() + item.joint_offset + static_cast<std::ptrdiff_t>(count));
   }
-  joint_upload_.resize(joint_upload_.size() + max_joints, glm::mat4(1.0f));
+  joint_upload_.resize(joint_upload_.size() + MAX_JOINTS, glm::mat4(1.0f));
   glBindBuffer(GL_UNIFORM_BUFFER, joint_block_.get());
   glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(joint_upload_.size() * sizeof(glm::mat4)),
                joint_upload_.data(), GL_STREAM_DRAW);
@@ -520,7 +520,7 @@ GLintptr Renderer::joint_byte_offset(const DrawItem& item, const RenderFrame& fr
 void Renderer::draw_mesh(const GpuMesh& mesh, const DrawItem& item, const RenderFrame& frame) {
   if (item.joint_count > 0) {
     glBindBufferRange(GL_UNIFORM_BUFFER, 1, joint_block_.get(), joint_byte_offset(item, frame),
-                      static_cast<GLsizeiptr>(sizeof(glm::mat4) * max_joints));
+                      static_cast<GLsizeiptr>(sizeof(glm::mat4) * MAX_JOINTS));
   }
   glBindVertexArray(mesh.vertex_array.get());
   if (mesh.index_type != 0) {
@@ -541,7 +541,7 @@ void Renderer::draw_skybox(World& world, const ViewPlan& view, bool flipped) {
   glUseProgram(skybox_program_.get());
   glUniformMatrix4fv(skybox_program_.location("u_sky_from_clip"), 1, GL_FALSE, glm::value_ptr(sky_from_clip));
   glUniform1f(skybox_program_.location("u_brightness"), view.skybox->brightness);
-  glActiveTexture(GL_TEXTURE0 + sky_unit);
+  glActiveTexture(GL_TEXTURE0 + SKY_UNIT);
   glBindTexture(GL_TEXTURE_CUBE_MAP, cube);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);

@@ -9,7 +9,7 @@ namespace engine {
 namespace {
 
 // Shader sources are a few kilobytes; this leaves room for generated ones and none for anything else.
-constexpr uint64_t max_shader_file_bytes = uint64_t{4} << 20;
+constexpr uint64_t MAX_SHADER_FILE_BYTES = uint64_t{4} << 20;
 
 LoadOutput load_shader_file(LoadContext& context) {
   const auto read_text = [&context](const std::string& path) -> std::optional<std::string> {
@@ -31,7 +31,7 @@ void add_shader_assets(App& app) {
   register_asset_loader(app, {"shader",
                               {type_id<Shader>},
                               {"glsl", "vert", "frag", "wesl"},
-                              max_shader_file_bytes,
+                              MAX_SHADER_FILE_BYTES,
                               false,
                               &load_shader_file});
 }

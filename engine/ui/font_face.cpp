@@ -48,12 +48,12 @@ struct CachedRun {
 };
 
 // 26.6 fixed point, as both libraries count sub-pixels.
-constexpr float fixed_one = 64.0f;
+constexpr float FIXED_ONE = 64.0f;
 
 // Sizes outside this range (zero, negative, not a number, or beyond any screen) shape to nothing, so
 // that a stray value cannot overflow the fixed-point scale or ask FreeType for a giant bitmap.
-constexpr float largest_pixel_size = 1024.0f;
-bool usable(float pixel_size) { return pixel_size > 0.0f && pixel_size <= largest_pixel_size; }
+constexpr float LARGEST_PIXEL_SIZE = 1024.0f;
+bool usable(float pixel_size) { return pixel_size > 0.0f && pixel_size <= LARGEST_PIXEL_SIZE; }
 
 }  // namespace
 
@@ -129,7 +129,7 @@ const std::vector<ShapedGlyph>& FontFace::shape(std::string_view text, float pix
   hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
   hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
   hb_buffer_set_language(buffer, hb_language_from_string("en", -1));
-  const int scale = static_cast<int>(std::lround(pixel_size * fixed_one));
+  const int scale = static_cast<int>(std::lround(pixel_size * FIXED_ONE));
   hb_font_set_scale(impl_->hb_font, scale, scale);
   hb_shape(impl_->hb_font, buffer, nullptr, 0);
 
@@ -139,9 +139,9 @@ const std::vector<ShapedGlyph>& FontFace::shape(std::string_view text, float pix
   CachedRun run;
   run.glyphs.reserve(count);
   for (unsigned i = 0; i < count; ++i) {
-    run.glyphs.push_back({infos[i].codepoint, infos[i].cluster, static_cast<float>(positions[i].x_advance) / fixed_one,
-                          {static_cast<float>(positions[i].x_offset) / fixed_one,
-                           -static_cast<float>(positions[i].y_offset) / fixed_one}});
+    run.glyphs.push_back({infos[i].codepoint, infos[i].cluster, static_cast<float>(positions[i].x_advance) / FIXED_ONE,
+                          {static_cast<float>(positions[i].x_offset) / FIXED_ONE,
+                           -static_cast<float>(positions[i].y_offset) / FIXED_ONE}});
   }
   auto [where, inserted] = impl_->runs.emplace(RunKey{std::string(text), pixel_size}, std::move(run));
   return where->second.glyphs;
@@ -151,7 +151,7 @@ std::optional<GlyphBitmap> FontFace::rasterize(uint32_t glyph, float pixel_size)
   if (!usable(pixel_size)) return std::nullopt;
   const FT_Face face = impl_->face;
   if (impl_->raster_size != pixel_size) {
-    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(pixel_size * fixed_one)), 72, 72) != 0) {
+    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(pixel_size * FIXED_ONE)), 72, 72) != 0) {
       return std::nullopt;
     }
     impl_->raster_size = pixel_size;

@@ -6,7 +6,7 @@
 namespace engine {
 namespace {
 
-constexpr uint32_t padding = 1;  // keeps linear filtering from bleeding between neighbours
+constexpr uint32_t PADDING = 1;  // keeps linear filtering from bleeding between neighbours
 
 // Sizes are told apart to a quarter pixel; finer steps look the same and only fill the atlas.
 uint64_t glyph_key(uint32_t glyph, float pixel_size) {
@@ -35,13 +35,13 @@ bool GlyphAtlas::reserve(AssetStore<Image>& images, uint32_t w, uint32_t h, uint
     glyphs_.clear();
     ++generation_;
   }
-  if (w + padding > width) return false;
-  if (shelf_x_ + w + padding > width) {
+  if (w + PADDING > width) return false;
+  if (shelf_x_ + w + PADDING > width) {
     shelf_y_ += shelf_height_;
     shelf_x_ = 0;
     shelf_height_ = 0;
   }
-  if (shelf_y_ + h + padding > height_) {
+  if (shelf_y_ + h + PADDING > height_) {
     if (height_ * 2 <= largest_height) {
       Image* image = images.get_mut(image_);
       height_ *= 2;
@@ -58,12 +58,12 @@ bool GlyphAtlas::reserve(AssetStore<Image>& images, uint32_t w, uint32_t h, uint
       glyphs_.clear();
       ++generation_;
     }
-    if (shelf_y_ + h + padding > height_) return false;
+    if (shelf_y_ + h + PADDING > height_) return false;
   }
   x = shelf_x_;
   y = shelf_y_;
-  shelf_x_ += w + padding;
-  shelf_height_ = std::max(shelf_height_, h + padding);
+  shelf_x_ += w + PADDING;
+  shelf_height_ = std::max(shelf_height_, h + PADDING);
   return true;
 }
 

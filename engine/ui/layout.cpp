@@ -27,7 +27,7 @@ namespace {
 using Size = std::optional<float>;
 
 // Room for float rounding when a measured size is handed back as a limit.
-constexpr float slack = 0.01f;
+constexpr float SLACK = 0.01f;
 
 struct Edges {
   float left = 0.0f;
@@ -266,7 +266,7 @@ glm::vec2 Solver::measure_own_text(uint32_t n, Size width) {
   LayoutNode& node = nodes_[n];
   const float pixel_size = node.text->font_size * scale_;
   if (!node.natural_text) node.natural_text = measure_text(*font_, node.text->text, pixel_size, std::nullopt);
-  if (!width || *width + slack >= node.natural_text->x) return *node.natural_text;
+  if (!width || *width + SLACK >= node.natural_text->x) return *node.natural_text;
   return measure_text(*font_, node.text->text, pixel_size, width);
 }
 
@@ -353,7 +353,7 @@ glm::vec2 Solver::flow(uint32_t n, Size inner_w, Size inner_h, Size avail_inner,
   for (std::size_t i = 0; i < items.size(); ++i) {
     const float outer = items[i].outer_main();
     if (lines.empty() || (limit.has_value() && lines.back().end > lines.back().begin &&
-                          lines.back().used + gap_main + outer > line_limit + slack)) {
+                          lines.back().used + gap_main + outer > line_limit + SLACK)) {
       lines.push_back({i, i, 0.0f, 0.0f});
     }
     FlexLine& line = lines.back();

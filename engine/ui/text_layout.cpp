@@ -6,7 +6,7 @@ namespace engine {
 namespace {
 
 // Room for the rounding of a width that was measured and is now given back as the limit.
-constexpr float width_slack = 0.01f;
+constexpr float WIDTH_SLACK = 0.01f;
 
 // Calls `emit(glyphs, first, end, width)` for every line of one paragraph (text without "\n").
 template <class Emit>
@@ -27,7 +27,7 @@ void break_paragraph(const std::vector<ShapedGlyph>& glyphs, std::string_view te
     while (at < count && !is_space(glyphs[at])) word_width += glyphs[at++].advance;
     if (word_first == at) break;  // trailing spaces end the paragraph and take no width
     const bool line_has_word = line_end > line_first;
-    if (line_has_word && max_width && line_width + space_width + word_width > *max_width + width_slack) {
+    if (line_has_word && max_width && line_width + space_width + word_width > *max_width + WIDTH_SLACK) {
       emit(line_first, line_end, line_width);
       line_first = word_first;
       line_end = at;

@@ -308,7 +308,7 @@ uint32_t ui_gl_draw_calls(const World& world) {
 
 void add_ui_gl_pass(App& app) {
   app.init_resource<RenderHooks>();
-  app.world().resource_mut<RenderHooks>()->add_overlay(ui_overlay_order, "ui", &draw_ui_gl);
+  app.world().resource_mut<RenderHooks>()->add_overlay(UI_OVERLAY_ORDER, "ui", &draw_ui_gl);
 }
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 namespace engine {
 
 // Where the UI stands among the overlay passes that follow the 3-D cameras.
-inline constexpr int32_t ui_overlay_order = 100;
+inline constexpr int32_t UI_OVERLAY_ORDER = 100;
 
 // Registers the UI's GL 3.3 pass in `RenderHooks`: it draws `UiDrawList` over the window, one call
 // per batch, with the textures the renderer keeps for the atlas and the shown images.

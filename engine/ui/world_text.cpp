@@ -16,7 +16,7 @@ namespace {
 
 void push_label(WorldTextDrawList& list, FontFace& font, GlyphAtlas& atlas, AssetStore<Image>& images,
                 const WorldText& label, const glm::mat4& placement) {
-  const float px = world_text_raster_size;
+  const float px = WORLD_TEXT_RASTER_SIZE;
   const std::vector<ShapedGlyph>& glyphs = font.shape(label.text, px);
   float width = 0.0f;
   for (const ShapedGlyph& glyph : glyphs)

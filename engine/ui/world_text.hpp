@@ -41,7 +41,7 @@ struct WorldTextDrawList {
 };
 
 // The pixel size the labels' glyphs are rasterised at, whatever their size in the world.
-inline constexpr float world_text_raster_size = 48.0f;
+inline constexpr float WORLD_TEXT_RASTER_SIZE = 48.0f;
 
 // Builds `WorldTextDrawList` from every visible `WorldText` (post-update, after the transforms).
 void world_text_system(World& world);

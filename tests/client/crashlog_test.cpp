@@ -170,7 +170,7 @@ class CrashLogFatal : public ::testing::Test {
           banner("banner line");
           crash();
         },
-        ::testing::ExitedWithCode(engine::fatal_exit_code), stderr_pattern);
+        ::testing::ExitedWithCode(engine::FATAL_EXIT_CODE), stderr_pattern);
     return read_file(path);
   }
 

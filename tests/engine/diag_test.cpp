@@ -46,8 +46,8 @@ TEST(FrameTime, FpsAndMillisecondsPerFrameFromTheDelta) {
   for (int i = 0; i < 130; ++i)
     app.update();
   const auto& store = *app.world().resource<DiagnosticsStore>();
-  const Diagnostic* fps = store.get(fps_diagnostic);
-  const Diagnostic* frame_time = store.get(frame_time_diagnostic);
+  const Diagnostic* fps = store.get(FPS_DIAGNOSTIC);
+  const Diagnostic* frame_time = store.get(FRAME_TIME_DIAGNOSTIC);
   ASSERT_TRUE(fps && frame_time);
   EXPECT_EQ(fps->history().size(), 120u);
   EXPECT_NEAR(*fps->average(), 50.0, 1e-6);
@@ -60,10 +60,10 @@ TEST(FrameTime, AFrameWithoutElapsedTimeMeasuresNothing) {
   add_frame_time_diagnostics(store);
   record_frame_time(store, 0.0);
   record_frame_time(store, std::nan(""));
-  EXPECT_TRUE(store.get(fps_diagnostic)->history().empty());
+  EXPECT_TRUE(store.get(FPS_DIAGNOSTIC)->history().empty());
   record_frame_time(store, 0.25);
-  EXPECT_DOUBLE_EQ(*store.get(fps_diagnostic)->latest(), 4.0);
-  EXPECT_DOUBLE_EQ(*store.get(frame_time_diagnostic)->latest(), 250.0);
+  EXPECT_DOUBLE_EQ(*store.get(FPS_DIAGNOSTIC)->latest(), 4.0);
+  EXPECT_DOUBLE_EQ(*store.get(FRAME_TIME_DIAGNOSTIC)->latest(), 250.0);
 }
 
 TEST(DiagnosticsStore, FurtherMeasurementsRegisterByPath) {

@@ -88,7 +88,7 @@ TEST(OrderingDeathTest, CycleIsAStartUpErrorNamingTheSystems) {
   app.insert_resource(Ran{});
   app.add_systems(Update, named("alpha").after(called("gamma")), named("beta").after(called("alpha")),
                   named("gamma").after(called("beta")), named("bystander"));
-  EXPECT_EXIT(app.update(), ::testing::ExitedWithCode(fatal_exit_code),
+  EXPECT_EXIT(app.update(), ::testing::ExitedWithCode(FATAL_EXIT_CODE),
               "dependency cycle in schedule Update: alpha -> beta -> gamma -> alpha");
 }
 
@@ -105,7 +105,7 @@ TEST(OrderingDeathTest, LabelThatNamesNothingIsAStartUpErrorNamingItAndItsUser) 
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.what);
-    EXPECT_EXIT(run_once(test.add), ::testing::ExitedWithCode(fatal_exit_code), test.message);
+    EXPECT_EXIT(run_once(test.add), ::testing::ExitedWithCode(FATAL_EXIT_CODE), test.message);
   }
 }
 

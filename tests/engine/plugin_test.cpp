@@ -30,7 +30,7 @@ TEST(Plugin, LaterPluginsSeeResourcesOfEarlierOnes) {
 TEST(PluginDeathTest, AddingAPluginTwiceIsFatal) {
   App app;
   app.add_plugin(ConfigPlugin{});
-  EXPECT_EXIT(app.add_plugin(ConfigPlugin{}), ::testing::ExitedWithCode(fatal_exit_code),
+  EXPECT_EXIT(app.add_plugin(ConfigPlugin{}), ::testing::ExitedWithCode(FATAL_EXIT_CODE),
               "plugin added twice: \\{anonymous\\}::ConfigPlugin");
 }
 
@@ -43,7 +43,7 @@ TEST(FatalDeathTest, HookRunsBeforeTheMessageIsPrinted) {
     });
     fatal("crash test");
   };
-  EXPECT_EXIT(die(), ::testing::ExitedWithCode(fatal_exit_code),
+  EXPECT_EXIT(die(), ::testing::ExitedWithCode(FATAL_EXIT_CODE),
               "hook saw 'crash test' at line [0-9]+\nfatal error at .*plugin_test.cpp:[0-9]+:[0-9]+\nraised inside the hook");
 }
 

@@ -51,7 +51,7 @@ struct DemoRun {
   int frames_after_shot = -1;
 };
 
-constexpr int settle_frames = 3;
+constexpr int SETTLE_FRAMES = 3;
 
 std::optional<std::size_t> scene_index(std::string_view name) {
   for (std::size_t i = 0; i < demo_scenes().size(); ++i) {
@@ -89,7 +89,7 @@ void demo_system(World& world) {
   ++run.frames_shown;
   const auto* server = world.resource<AssetServer>();
   const bool loaded = !server || server->idle();
-  if (run.frames_after_shot < 0 && run.frames_shown >= settle_frames && loaded) {
+  if (run.frames_after_shot < 0 && run.frames_shown >= SETTLE_FRAMES && loaded) {
     world.resource_mut<Messages<ScreenshotRequest>>()->emit({shot_path(run)});
     run.frames_after_shot = 0;
     return;
