@@ -5,9 +5,9 @@
 
 #include <numbers>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
+#include "client/world/actor_index.hpp"
 #include "client/world/anim.hpp"
 #include "client/world/npc_dressing.hpp"
 #include "client/world/weapon.hpp"
@@ -57,35 +57,27 @@ struct ActorModel {
   std::vector<std::string> wear;  // skinned parts to put on; NPCs only
 };
 
-struct Known {
-  engine::Entity entity;
-  std::size_t item = 0;  // into the run's items
-  bool seen = false;
-};
-
-using KnownMap = std::unordered_map<EntityId, Known, EntityIdHash>;
-
 class SyncRun {
  public:
-  SyncRun(engine::Deferred& commands, const ActorQuery& actors, std::string own_key, float dt)
-      : commands_(commands), own_key_(std::move(own_key)), dt_(dt) {
-    for (auto item : actors) {
-      const auto& [entity, id, target, yaw, transform, moving, seated] = item;
-      const std::size_t index = items_.size();
-      items_.push_back(item);
-      // A second entity with a key already met takes its place; both share the key's seen flag.
-      auto [it, fresh] = existing_.try_emplace(id);
-      it->second.entity = entity;
-      it->second.item = index;
-      slots_.push_back(&it->second);
+  SyncRun(engine::Deferred& commands, const ActorQuery& actors, std::size_t expected, std::string own_key,
+          float dt)
+      : commands_(commands),
+        own_key_(std::move(own_key)),
+        dt_(dt),
+        items_(collect(actors, expected)),
+        index_(items_.size()),
+        seen_(items_.size(), false) {
+    for (uint32_t i = 0; i < items_.size(); ++i) {
+      // With two entities on one key, the later one is the key's actor; both go when the key does.
+      if (index_.insert(std::get<1>(items_[i]), i) != ActorIndex::NONE) shared_keys_ = true;
     }
   }
 
   // True when the key has its actor already, which then heads for the new motion.
   bool refresh(const EntityId& id, const Motion& motion) {
-    Known* known = mark_seen(id);
-    if (!known) return false;
-    update(items_[known->item], motion);
+    const uint32_t item = mark_seen(id);
+    if (item == ActorIndex::NONE) return false;
+    update(items_[item], motion);
     return true;
   }
 
@@ -110,7 +102,7 @@ class SyncRun {
 
   void corpse(uint32_t id, const shared::CorpseSnapshot& corpse, const WorldAssets& assets) {
     EntityId key{EntityId::Corpse{id}};
-    if (mark_seen(key)) return;  // a corpse, once down, stays as it lies
+    if (mark_seen(key) != ActorIndex::NONE) return;  // a corpse, once down, stays as it lies
     const glm::vec3 at = on_ground(corpse.position);
     const float yaw = static_cast<float>(id % 4) * HALF_PI;
     const bool falls = mob_vanished_near(at);
@@ -123,7 +115,7 @@ class SyncRun {
 
   void house(const shared::HouseSnapshot& house, const WorldAssets& assets) {
     EntityId key{EntityId::House{house.tx, house.ty}};
-    if (mark_seen(key)) return;  // houses never move
+    if (mark_seen(key) != ActorIndex::NONE) return;  // houses never move
     const shared::HouseSize size = shared::house_size(house.kind, house.facing);
     const float x = static_cast<float>(house.tx) + static_cast<float>(size.w) * 0.5f;
     const float z = static_cast<float>(house.ty) + static_cast<float>(size.h) * 0.5f;
@@ -136,24 +128,34 @@ class SyncRun {
 
   // Every actor whose key this run's snapshot did not hold goes, with its model and gear.
   void remove_unseen() {
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-      if (!slots_[i]->seen) commands_.despawn_recursive(std::get<0>(items_[i]));
+    for (uint32_t i = 0; i < items_.size(); ++i) {
+      if (!seen_[key_owner(i)]) commands_.despawn_recursive(std::get<0>(items_[i]));
     }
   }
 
  private:
-  Known* mark_seen(const EntityId& id) {
-    const auto it = existing_.find(id);
-    if (it == existing_.end()) return nullptr;
-    it->second.seen = true;
-    return &it->second;
+  static std::vector<ActorQuery::Item> collect(const ActorQuery& actors, std::size_t expected) {
+    std::vector<ActorQuery::Item> items;
+    items.reserve(expected);
+    for (auto item : actors)
+      items.push_back(item);
+    return items;
+  }
+
+  // The item that stands for item i's key: itself, unless a later entity carries the same key.
+  uint32_t key_owner(uint32_t i) const { return shared_keys_ ? index_.find(std::get<1>(items_[i])) : i; }
+
+  uint32_t mark_seen(const EntityId& id) {
+    const uint32_t item = index_.find(id);
+    if (item != ActorIndex::NONE) seen_[item] = true;
+    return item;
   }
 
   // Mobs are synced before corpses, so an unseen mob key here is one that left with this snapshot.
   bool mob_vanished_near(glm::vec3 at) const {
-    for (const auto& [id, known] : existing_) {
-      if (known.seen || !std::holds_alternative<EntityId::Mob>(id.value)) continue;
-      const engine::Transform& transform = std::get<4>(items_[known.item]);
+    for (uint32_t i = 0; i < items_.size(); ++i) {
+      const auto& [entity, id, target, yaw, transform, moving, seated] = items_[i];
+      if (seen_[i] || !std::holds_alternative<EntityId::Mob>(id.value) || key_owner(i) != i) continue;
       const glm::vec3 d = transform.translation - at;
       if (glm::dot(d, d) < FELL_HERE_SQ) return true;
     }
@@ -198,8 +200,9 @@ class SyncRun {
   std::string own_key_;
   float dt_;
   std::vector<ActorQuery::Item> items_;  // in query order
-  std::vector<Known*> slots_;            // the key's entry of each item; the map's nodes never move
-  KnownMap existing_;
+  ActorIndex index_;
+  std::vector<bool> seen_;  // by item: its key is in this run's snapshot
+  bool shared_keys_ = false;
 };
 
 }  // namespace
@@ -213,7 +216,10 @@ void sync_entities(engine::Deferred commands, engine::Resource<const WorldState>
                    engine::OptionalResource<const WorldAssets> assets,
                    engine::Resource<const engine::Time> time, ActorQuery actors) {
   if (!assets) return;
-  SyncRun run(commands, actors, session->char_key(), time->delta_seconds);
+  const shared::WorldSnapshot& shown = world->snapshot;
+  const std::size_t expected = shown.characters.size() + shown.mobs.size() + shown.npcs.size() +
+                               shown.corpses.size() + shown.houses.size();
+  SyncRun run(commands, actors, expected, session->char_key(), time->delta_seconds);
   // A reset world (a new connection) shows no actors until its first snapshot brings the new ones.
   if (!world->received) {
     run.remove_unseen();

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "client/world/actor_index.hpp"
 #include "client/world/anim.hpp"
 #include "client/world/entities.hpp"
 #include "client/world/npc_dressing.hpp"
@@ -47,6 +48,25 @@ TEST(ActorKeys, CharacterPositionIsTheFirstPlayerWithTheKey) {
   const auto objects = world.query<const EntityId, const RenderTarget>();
   EXPECT_EQ(character_position(objects, "ann:bob"), glm::vec3(3, 0, 3));
   EXPECT_FALSE(character_position(objects, "ann"));
+}
+
+TEST(ActorKeys, TheIndexFindsEachKeyAndALaterEntityTakesASharedKeyOver) {
+  std::vector<EntityId> keys(402);
+  for (uint32_t i = 0; i < 200; ++i) {
+    keys[i].value = EntityId::Mob{i};
+    keys[200 + i].value = EntityId::Corpse{i};
+  }
+  keys[400].value = keys[401].value = EntityId::Player{"ann:bob"};
+  ActorIndex index(keys.size());
+  uint32_t displaced = 0;
+  for (uint32_t i = 0; i < keys.size(); ++i)
+    displaced += index.insert(keys[i], i) != ActorIndex::NONE ? 1 : 0;
+  EXPECT_EQ(displaced, 1u);
+  for (uint32_t i = 0; i < 400; ++i)
+    EXPECT_EQ(index.find(keys[i]), i);
+  EXPECT_EQ(index.find({EntityId::Player{"ann:bob"}}), 401u);
+  EXPECT_EQ(index.find({EntityId::Npc{"ann:bob"}}), ActorIndex::NONE);
+  EXPECT_EQ(index.find({EntityId::Mob{200}}), ActorIndex::NONE);
 }
 
 TEST(ActorKeys, FreshMovingCountsAsStillAndRunning) {
