@@ -216,16 +216,15 @@ void sync_entities(engine::Deferred commands, engine::Resource<const WorldState>
                    engine::OptionalResource<const WorldAssets> assets,
                    engine::Resource<const engine::Time> time, ActorQuery actors) {
   if (!assets) return;
-  const shared::WorldSnapshot& shown = world->snapshot;
-  const std::size_t expected = shown.characters.size() + shown.mobs.size() + shown.npcs.size() +
-                               shown.corpses.size() + shown.houses.size();
+  const shared::WorldSnapshot& snapshot = world->snapshot;
+  const std::size_t expected = snapshot.characters.size() + snapshot.mobs.size() + snapshot.npcs.size() +
+                               snapshot.corpses.size() + snapshot.houses.size();
   SyncRun run(commands, actors, expected, session->char_key(), time->delta_seconds);
   // A reset world (a new connection) shows no actors until its first snapshot brings the new ones.
   if (!world->received) {
     run.remove_unseen();
     return;
   }
-  const shared::WorldSnapshot& snapshot = world->snapshot;
   for (const auto& [key, c] : snapshot.characters) {
     EntityId id{EntityId::Player{key}};
     const Motion motion{on_ground(c.position), c.facing, c.seated, c.running};
