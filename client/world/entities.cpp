@@ -45,4 +45,13 @@ std::size_t EntityIdHash::operator()(const EntityId& id) const noexcept {
   return payload ^ (id.value.index() * 0x9e3779b97f4a7c15ull + 0x7f4a7c15ull);
 }
 
+std::optional<glm::vec3> character_position(const engine::Query<const EntityId, const RenderTarget>& objects,
+                                            std::string_view key) {
+  for (auto [id, target] : objects) {
+    const auto* player = std::get_if<EntityId::Player>(&id.value);
+    if (player && player->key == key) return target.position;
+  }
+  return std::nullopt;
+}
+
 }  // namespace client

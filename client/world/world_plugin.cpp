@@ -9,6 +9,7 @@
 #include "client/world/grips.hpp"
 #include "client/world/rig_debug.hpp"
 #include "client/world/skybox.hpp"
+#include "client/world/sync_entities.hpp"
 #include "client/world/target_ring.hpp"
 #include "client/world/terrain.hpp"
 #include "engine/render/light.hpp"
@@ -114,9 +115,10 @@ void WorldPlugin::build(engine::App& app) {
   app.add_systems(engine::Update,
                   engine::SystemGroup(engine::system<&merge_props>(), engine::system<&rebake_house_paths>())
                       .run_if(in_game));
+  app.add_systems(engine::Update, engine::system<&sync_entities>().run_if(in_game));
 
   // Registered here with their own subsystems, under the same run conditions:
-  // - in Game: the actor systems (sync_entities, lerp_to_target, corpse_tumble_system, corpse_ground_system),
+  // - in Game: the actor systems (lerp_to_target, corpse_tumble_system, corpse_ground_system),
   //   animate_walks in AnimSystems, trigger_attack_anims, the cameras (camera_follow, camera_zoom,
   //   charview_orbit), the seven equipment and look systems, the six rig overlay systems (rig_debug_freeze
   //   after AnimSystems), movement_input, and the chain ui_hover_system -> pick_system -> hud_input_system

@@ -1,0 +1,184 @@
+// A crowded island on the real headless client in Game: 500 characters, 100 mobs, the 11 dressed NPCs,
+// 50 corpses and 20 houses, their models loaded. The whole frame, and the snapshot sync on its own, with
+// everyone standing and with every character stepping each frame.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "client/app/app_state.hpp"
+#include "client/app/assembly.hpp"
+#include "client/world/sync_entities.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/state.hpp"
+#include "engine/assets/asset_server.hpp"
+#include "engine/ecs/command_queue.hpp"
+#include "engine/scene/scene.hpp"
+
+namespace {
+
+constexpr std::array<const char*, 11> NPC_IDS{
+    "vendor_weapons", "quessel",       "brakenholt",   "vendor_cloth", "vendor_leather", "vendor_studded",
+    "vendor_chain",   "vendor_splint", "vendor_plate", "vendor_cloak", "vendor_shield"};
+constexpr std::array<const char*, 3> CLASSES{"Warrior", "Rogue", "Priest"};
+
+shared::WorldSnapshot crowd() {
+  shared::WorldSnapshot snapshot;
+  for (int i = 0; i < 500; ++i) {
+    shared::CharacterSnapshot c;
+    c.key = "acc" + std::to_string(i) + ":hero";
+    c.class_name = CLASSES[i % 3];
+    c.look.body = i % 2 ? "f" : "m";
+    c.position = {140.0f + static_cast<float>(i % 25) * 1.5f, 485.0f + static_cast<float>(i / 25) * 1.5f};
+    c.facing = static_cast<float>(i % 8) * 0.785f;
+    snapshot.characters.emplace(c.key, c);
+  }
+  for (uint32_t id = 1; id <= 100; ++id) {
+    shared::MobSnapshot m;
+    m.id = id;
+    m.kind = static_cast<shared::MobKind>(id % client::MOB_KIND_COUNT);
+    m.position = {120.0f + static_cast<float>(id % 10) * 3.0f, 440.0f + static_cast<float>(id / 10) * 3.0f};
+    snapshot.mobs.emplace(id, m);
+  }
+  for (std::size_t i = 0; i < NPC_IDS.size(); ++i) {
+    shared::NpcSnapshot n;
+    n.id = NPC_IDS[i];
+    n.position = {150.0f + static_cast<float>(i) * 2.0f, 480.0f};
+    snapshot.npcs.emplace(n.id, n);
+  }
+  for (uint32_t id = 1; id <= 50; ++id) {
+    shared::CorpseSnapshot k;
+    k.id = id;
+    k.kind = static_cast<shared::MobKind>(id % client::MOB_KIND_COUNT);
+    k.position = {180.0f + static_cast<float>(id % 10) * 2.0f, 440.0f + static_cast<float>(id / 10) * 2.0f};
+    snapshot.corpses.emplace(id, k);
+  }
+  for (int32_t i = 0; i < 20; ++i) {
+    shared::HouseSnapshot h;
+    h.tx = 100 + (i % 5) * 9;
+    h.ty = 540 + (i / 5) * 9;
+    h.kind = static_cast<shared::HouseKind>(i % 3);
+    h.facing = i % 2 ? shared::HouseFacing::East : shared::HouseFacing::South;
+    snapshot.houses.push_back(h);
+  }
+  return snapshot;
+}
+
+bool models_ready(engine::World& world) {
+  const auto* server = world.resource<engine::AssetServer>();
+  return server && server->idle() &&
+         world.query<const engine::SceneInstance, engine::Without<engine::SceneInstanceReady>>().empty();
+}
+
+// The client in Game with the crowd spawned and every model instanced, built once for all benchmarks.
+struct Crowd {
+  engine::App app;
+  bool ready = false;
+
+  Crowd() {
+#ifdef TOVRANE_ASSET_DIR
+    client::AppConfig config;
+    config.backend = client::WindowBackend::Headless;
+    config.build_tag = "C146S62";
+    config.asset_dir = TOVRANE_ASSET_DIR;
+    config.options.frame_limit = 100000;
+    client::build_app(app, config);
+    app.world().resource_mut<engine::StateRequest<client::AppState>>()->set(client::AppState::Game);
+    client::WorldState& state = *app.world().resource_mut<client::WorldState>();
+    state.snapshot = crowd();
+    state.received = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int settled = 0;
+    while (settled < 5 && std::chrono::steady_clock::now() < deadline) {
+      if (auto* server = app.world().resource<engine::AssetServer>()) server->wait_for_workers();
+      app.update();
+      const bool spawned =
+          app.world().query<const client::EntityId, const client::YawTarget>().count() == 681;
+      settled = spawned && models_ready(app.world()) ? settled + 1 : 0;
+    }
+    ready = settled >= 5;
+#endif
+  }
+
+  // Every character one small step along x, back and forth, as a server tick would bring.
+  void step_everyone(float dx) {
+    auto& characters = app.world().resource_mut<client::WorldState>()->snapshot.characters;
+    for (auto& [key, c] : characters)
+      c.position.x += dx;
+  }
+};
+
+Crowd& crowd_app() {
+  static Crowd loaded;
+  return loaded;
+}
+
+// Runs the sync on the app's world by itself, as the schedule would.
+void sync_once(engine::World& world, engine::CommandQueue& queue) {
+  const engine::SystemTicks ticks{world.change_tick(), world.change_tick() + 1};
+  const auto* assets = world.resource<client::WorldAssets>();
+  client::sync_entities(
+      engine::Deferred(world, queue),
+      engine::Resource<const client::WorldState>(*world.resource<client::WorldState>(),
+                                                 *world.resource_ticks<client::WorldState>(), ticks),
+      engine::Resource<const client::Session>(*world.resource<client::Session>(),
+                                              *world.resource_ticks<client::Session>(), ticks),
+      engine::OptionalResource<const client::WorldAssets>(
+          assets, *world.resource_ticks<client::WorldAssets>(), ticks),
+      engine::Resource<const engine::Time>(*world.resource<engine::Time>(),
+                                           *world.resource_ticks<engine::Time>(), ticks),
+      world.query<engine::Entity, const client::EntityId, client::RenderTarget, client::YawTarget,
+                  const engine::Transform, engine::Optional<client::Moving>,
+                  engine::Optional<client::Seated>>(ticks));
+  queue.apply(world);
+}
+
+void frame(benchmark::State& state, bool stepping) {
+  Crowd& crowd = crowd_app();
+  if (!crowd.ready) {
+    state.SkipWithError("the crowd did not load");
+    return;
+  }
+  float dx = 0.05f;
+  for (auto _ : state) {
+    if (stepping) crowd.step_everyone(dx = -dx);
+    crowd.app.update();
+  }
+}
+
+void sync_only(benchmark::State& state, bool stepping) {
+  Crowd& crowd = crowd_app();
+  if (!crowd.ready) {
+    state.SkipWithError("the crowd did not load");
+    return;
+  }
+  engine::CommandQueue queue;
+  float dx = 0.05f;
+  for (auto _ : state) {
+    if (stepping) crowd.step_everyone(dx = -dx);
+    sync_once(crowd.app.world(), queue);
+  }
+}
+
+void BM_CrowdFrameStill(benchmark::State& state) {
+  frame(state, false);
+}
+void BM_CrowdFrameEveryoneSteps(benchmark::State& state) {
+  frame(state, true);
+}
+void BM_CrowdSyncStill(benchmark::State& state) {
+  sync_only(state, false);
+}
+void BM_CrowdSyncEveryoneSteps(benchmark::State& state) {
+  sync_only(state, true);
+}
+BENCHMARK(BM_CrowdFrameStill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrowdFrameEveryoneSteps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrowdSyncStill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrowdSyncEveryoneSteps)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// Makes the scene's actors match the latest world snapshot: one entity per character, mob, NPC, corpse and
+// placed house, spawned when its key is first met, given its new targets on every run, and despawned
+// with everything below it once its key has left the snapshot.
+
+#include "client/app/state.hpp"
+#include "client/world/assets.hpp"
+#include "client/world/entities.hpp"
+#include "client/world/targets.hpp"
+#include "engine/app/system_param.hpp"
+#include "engine/time/time.hpp"
+#include "engine/transform/transform.hpp"
+
+namespace client {
+
+inline constexpr float HERO_SCALE = 1.14f;
+inline constexpr float MOB_SCALE = 1.0f;
+inline constexpr float HOUSE_SCALE = 1.0f;
+inline constexpr float CORPSE_SCALE = 0.9f;
+
+// Every actor the sync owns; the trade chest has no YawTarget and so stays outside.
+using ActorQuery = engine::Query<engine::Entity, const EntityId, RenderTarget, YawTarget,
+                                 const engine::Transform, engine::Optional<Moving>, engine::Optional<Seated>>;
+
+void sync_entities(engine::Deferred commands, engine::Resource<const WorldState> world,
+                   engine::Resource<const Session> session,
+                   engine::OptionalResource<const WorldAssets> assets,
+                   engine::Resource<const engine::Time> time, ActorQuery actors);
+
+// A corpse that appears already dead: turned by its yaw, then laid on its back.
+glm::quat lying_rotation(float yaw);
+
+}  // namespace client
