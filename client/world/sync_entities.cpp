@@ -226,7 +226,7 @@ void sync_entities(engine::Deferred commands, engine::Resource<const WorldState>
     return;
   }
   for (const auto& [key, c] : snapshot.characters) {
-    EntityId id{EntityId::Player{key}};
+    EntityId id{EntityId::Player{key.str()}};
     const Motion motion{on_ground(c.position), c.facing, c.seated, c.running};
     if (run.refresh(id, motion)) continue;
     HeroModel hero = assets->hero_for(c.class_name, c.look.body);
@@ -242,7 +242,7 @@ void sync_entities(engine::Deferred commands, engine::Resource<const WorldState>
               {assets->mob_scene_for(m.kind), mob_clip_set(clips), MOB_SCALE, nullptr, {}});
   }
   for (const auto& [npc_id, n] : snapshot.npcs) {
-    EntityId id{EntityId::Npc{npc_id}};
+    EntityId id{EntityId::Npc{npc_id.str()}};
     const Motion motion{on_ground(n.position), n.facing, std::nullopt, std::nullopt};
     if (run.refresh(id, motion)) continue;
     NpcDressing dress = npc_dressing(npc_id);
