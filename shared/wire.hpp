@@ -116,10 +116,6 @@ struct NoFields {
 };
 
 template <class T>
-size_t wire_size(const T& value);
-template <class T>
-uint8_t* write_value(uint8_t* at, const uint8_t* end, const T& value);
-template <class T>
 bool read_value(Reader& reader, T& out);
 
 namespace wire_detail {
@@ -162,10 +158,26 @@ concept NamedEnum = std::is_enum_v<T> && requires(T value) {
   variant_names(value);
 };
 
+// The values every record is built from; they are sized and written inline wherever they occur, and
+// everything else is made of them.
+template <class T>
+concept Scalar = std::is_same_v<T, bool> || std::is_same_v<T, uint32_t> || std::is_same_v<T, uint64_t> ||
+    std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> || std::is_same_v<T, float> ||
+    std::is_same_v<T, double> || std::is_same_v<T, Text> || std::is_same_v<T, std::string> || NamedEnum<T>;
+
 inline constexpr uint8_t MAX_SINGLE_BYTE = 250;
 inline constexpr uint8_t MARKER_U16 = 0xFB;
 inline constexpr uint8_t MARKER_U32 = 0xFC;
 inline constexpr uint8_t MARKER_U64 = 0xFD;
+
+}  // namespace wire_detail
+
+template <class T>
+size_t wire_size(const T& value) requires(!wire_detail::Scalar<T>);
+template <class T>
+uint8_t* write_value(uint8_t* at, const uint8_t* end, const T& value) requires(!wire_detail::Scalar<T>);
+
+namespace wire_detail {
 
 template <class U>
 U load_le(const uint8_t* data) {
@@ -422,39 +434,54 @@ bool read_alternative(Reader& reader, V& out, uint32_t index, std::index_sequenc
 }  // namespace wire_detail
 
 template <class T>
-size_t wire_size(const T& value) {
+[[gnu::always_inline]] inline size_t wire_size(const T& value) requires wire_detail::Scalar<T> {
   using namespace wire_detail;
-  if constexpr (fixed_wire_size<T>() != 0) {
+  if constexpr (std::is_same_v<T, bool> || std::is_floating_point_v<T>) {
     return fixed_wire_size<T>();
   } else if constexpr (std::is_same_v<T, uint32_t> || std::is_same_v<T, uint64_t>) {
     return varint_size(value);
   } else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t>) {
     return varint_size(zigzag(value));
   } else if constexpr (std::is_same_v<T, Text>) {
-    if (value.is_inline()) return 1 + value.size();
-    return varint_size(value.size()) + value.size();
+    const std::string_view text = value.view();
+    if (value.is_inline()) return 1 + text.size();
+    return varint_size(text.size()) + text.size();
   } else if constexpr (std::is_same_v<T, std::string>) {
     return varint_size(value.size()) + value.size();
-  } else if constexpr (NamedEnum<T>) {
+  } else {
     return varint_size(static_cast<uint32_t>(value));
+  }
+}
+
+template <class T>
+size_t wire_size(const T& value) requires(!wire_detail::Scalar<T>) {
+  using namespace wire_detail;
+  if constexpr (fixed_wire_size<T>() != 0) {
+    return fixed_wire_size<T>();
   } else if constexpr (IsOptional<T>::value) {
     return value ? 1 + wire_size(*value) : 1;
   } else if constexpr (IsVector<T>::value) {
-    size_t size = varint_size(value.size());
+    const size_t size = varint_size(value.size());
     if constexpr (constexpr size_t element = fixed_wire_size<typename T::value_type>(); element != 0) {
       return size + value.size() * element;
+    } else {
+      size_t elements = 0;
+      for (const auto& element : value)
+        elements += wire_size(element);
+      return size + elements;
     }
-    for (const auto& element : value)
-      size += wire_size(element);
-    return size;
   } else if constexpr (IsMap<T>::value) {
-    size_t size = varint_size(value.size());
+    const size_t size = varint_size(value.size());
     constexpr size_t key = fixed_wire_size<typename T::key_type>();
     constexpr size_t mapped = fixed_wire_size<typename T::mapped_type>();
-    if constexpr (key != 0 && mapped != 0) return size + value.size() * (key + mapped);
-    for (const auto& [k, v] : value)
-      size += wire_size(k) + wire_size(v);
-    return size;
+    if constexpr (key != 0 && mapped != 0) {
+      return size + value.size() * (key + mapped);
+    } else {
+      size_t entries = 0;
+      for (const auto& [k, v] : value)
+        entries += wire_size(k) + wire_size(v);
+      return size + entries;
+    }
   } else if constexpr (IsArray<T>::value || IsPair<T>::value) {
     return std::apply([](const auto&... elements) { return (wire_size(elements) + ... + 0); }, value);
   } else if constexpr (detail::IsVariant<T>::value) {
@@ -472,7 +499,8 @@ size_t wire_size(const T& value) {
 // it ends; checks no bounds. A short text is copied as one fixed-size piece, whose excess the next values
 // overwrite, wherever that stays inside the memory.
 template <class T>
-uint8_t* write_value(uint8_t* at, const uint8_t* end, const T& value) {
+[[gnu::always_inline]] inline uint8_t* write_value(uint8_t* at, const uint8_t* end,
+                                                   const T& value) requires wire_detail::Scalar<T> {
   using namespace wire_detail;
   if constexpr (std::is_same_v<T, bool>) {
     *at = value ? 1 : 0;
@@ -486,20 +514,40 @@ uint8_t* write_value(uint8_t* at, const uint8_t* end, const T& value) {
   } else if constexpr (std::is_same_v<T, double>) {
     return put_le(at, std::bit_cast<uint64_t>(value));
   } else if constexpr (std::is_same_v<T, Text>) {
-    if (!value.is_inline()) return put_text(at, value);
-    const size_t size = value.size();
-    *at++ = static_cast<uint8_t>(size);
+    const std::string_view text = value.view();
+    if (!value.is_inline()) [[unlikely]]
+      return put_text(at, text);
+    *at++ = static_cast<uint8_t>(text.size());
     if (static_cast<size_t>(end - at) >= Text::INLINE_CAPACITY) [[likely]] {
-      std::memcpy(at, value.data(), Text::INLINE_CAPACITY);
-    } else if (size != 0) {
-      std::memcpy(at, value.data(), size);
+      std::memcpy(at, text.data(), Text::INLINE_CAPACITY);
+    } else if (!text.empty()) {
+      std::memcpy(at, text.data(), text.size());
     }
-    return at + size;
+    return at + text.size();
   } else if constexpr (std::is_same_v<T, std::string>) {
     return put_text(at, value);
-  } else if constexpr (NamedEnum<T>) {
+  } else {
     return put_varint(at, static_cast<uint32_t>(value));
-  } else if constexpr (IsOptional<T>::value) {
+  }
+}
+
+namespace wire_detail {
+
+// The values one after the other. The cursor is passed on by value, so that it stays in a register rather
+// than going through memory between every two fields.
+template <class... Ts>
+[[gnu::always_inline]] inline uint8_t* write_each(uint8_t* at, [[maybe_unused]] const uint8_t* end,
+                                                  const Ts&... values) {
+  ((at = write_value(at, end, values)), ...);
+  return at;
+}
+
+}  // namespace wire_detail
+
+template <class T>
+uint8_t* write_value(uint8_t* at, const uint8_t* end, const T& value) requires(!wire_detail::Scalar<T>) {
+  using namespace wire_detail;
+  if constexpr (IsOptional<T>::value) {
     *at = value.has_value() ? 1 : 0;
     return value ? write_value(at + 1, end, *value) : at + 1;
   } else if constexpr (IsVector<T>::value) {
@@ -513,14 +561,13 @@ uint8_t* write_value(uint8_t* at, const uint8_t* end, const T& value) {
       at = write_value(write_value(at, end, key), end, mapped);
     return at;
   } else if constexpr (IsArray<T>::value || IsPair<T>::value) {
-    std::apply([&](const auto&... elements) { ((at = write_value(at, end, elements)), ...); }, value);
-    return at;
+    return std::apply([at, end](const auto&... elements) { return write_each(at, end, elements...); }, value);
   } else if constexpr (detail::IsVariant<T>::value) {
     at = put_varint(at, value.index());
-    return std::visit([&](const auto& alternative) { return write_value(at, end, alternative); }, value);
+    return std::visit([at, end](const auto& alternative) { return write_value(at, end, alternative); },
+                      value);
   } else if constexpr (Record<T>) {
-    T::fields(value, [&](const auto&... fields) { ((at = write_value(at, end, fields)), ...); });
-    return at;
+    return T::fields(value, [at, end](const auto&... fields) { return write_each(at, end, fields...); });
   } else {
     static_assert(sizeof(T) == 0, "no wire form for this type");
     return at;
