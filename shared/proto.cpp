@@ -14,7 +14,7 @@ IoError frame_err(std::string text) {
 
 template <Message M>
 std::vector<uint8_t> encode(const M& message) {
-  const size_t payload_size = encoded_size(message);
+  const size_t payload_size = wire_size(message);
   if (payload_size > std::numeric_limits<uint32_t>::max()) {
     // Nothing this protocol carries comes near 4 GiB; a payload that large is a broken invariant.
     std::fputs("serialize message\n", stderr);
@@ -26,8 +26,7 @@ std::vector<uint8_t> encode(const M& message) {
   frame[1] = static_cast<uint8_t>(length >> 16);
   frame[2] = static_cast<uint8_t>(length >> 8);
   frame[3] = static_cast<uint8_t>(length);
-  SpanWriter writer{frame.data() + FRAME_HEADER_BYTES, frame.data() + frame.size()};
-  write_value(writer, message);
+  write_value(frame.data() + FRAME_HEADER_BYTES, frame.data() + frame.size(), message);
   return frame;
 }
 

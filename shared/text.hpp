@@ -88,7 +88,8 @@ class Text {
     raw_[TAG] = static_cast<uint8_t>(size);
   }
 
-  std::string_view view() const {
+  // Every read of a text goes through here, thousands of times per snapshot: never a call.
+  [[gnu::always_inline]] std::string_view view() const {
     if (!is_heap()) return {reinterpret_cast<const char*>(raw_), raw_[TAG]};
     const Heap heap = load_heap();
     return {heap.data, heap.size};

@@ -4,10 +4,10 @@
 // integers, lengths and counts are variable-length (one byte up to 250, else a marker 0xFB/0xFC/0xFD and 2, 4
 // or 8 bytes); signed integers are zig-zag mapped first.
 //
-// Writing goes through a sink (`Writer` appends to a byte vector, `SizeCounter` only counts, `SpanWriter`
-// fills memory sized beforehand); reading goes through a `Reader` over the payload and stops at the first
-// failure, which the reader keeps. Records are read and written through their static `fields`
-// (shared/fields.hpp).
+// Writing sizes a value first (`wire_size`, which settles fixed-size records without looking at them), then
+// fills memory of exactly that size through a bare cursor (`write_value`), so that a frame is allocated once;
+// reading goes through a `Reader` over the payload and stops at the first failure, which the reader keeps.
+// Records are read and written through their static `fields` (shared/fields.hpp).
 
 #include <algorithm>
 #include <array>
@@ -110,58 +110,11 @@ struct Reader {
   size_t remaining() const { return bytes.size() - position; }
 };
 
-// Appends to a byte vector.
-struct Writer {
-  std::vector<uint8_t>& bytes;
-
-  void put(const uint8_t* data, size_t size) { bytes.insert(bytes.end(), data, data + size); }
-  void put_byte(uint8_t value) { bytes.push_back(value); }
-  void put_short_text(const uint8_t* padded, uint8_t size) {
-    put_byte(size);
-    put(padded, size);
-  }
-};
-
-// Counts what a value would take, so that a frame can be allocated once at its final size.
-struct SizeCounter {
-  size_t size = 0;
-
-  void put(const uint8_t*, size_t count) { size += count; }
-  void put_byte(uint8_t) { ++size; }
-  void put_short_text(const uint8_t*, uint8_t count) { size += 1 + size_t{count}; }
-};
-
-// Fills memory that was sized with `SizeCounter`; never checks bounds itself.
-struct SpanWriter {
-  uint8_t* cursor = nullptr;
-  uint8_t* end = nullptr;
-
-  void put(const uint8_t* data, size_t size) {
-    if (size != 0) std::memcpy(cursor, data, size);
-    cursor += size;
-  }
-  void put_byte(uint8_t value) { *cursor++ = value; }
-  // A length byte, then the text from a source readable for Text::INLINE_CAPACITY bytes: away from the end of
-  // the memory, one fixed-size copy whose excess the next values overwrite.
-  void put_short_text(const uint8_t* padded, uint8_t size) {
-    *cursor++ = size;
-    if (static_cast<size_t>(end - cursor) >= Text::INLINE_CAPACITY) {
-      std::memcpy(cursor, padded, Text::INLINE_CAPACITY);
-    } else {
-      put(padded, size);
-      return;
-    }
-    cursor += size;
-  }
-};
-
 // A base for variants that carry no fields.
 struct NoFields {
   static constexpr auto fields(auto&, auto&& visit) { return visit(); }
 };
 
-template <class Sink, class T>
-void write_value(Sink& sink, const T& value);
 template <class T>
 bool read_value(Reader& reader, T& out);
 
@@ -205,10 +158,26 @@ concept NamedEnum = std::is_enum_v<T> && requires(T value) {
   variant_names(value);
 };
 
+// The values every record is built from; they are sized and written inline wherever they occur, and
+// everything else is made of them.
+template <class T>
+concept Scalar = std::is_same_v<T, bool> || std::is_same_v<T, uint32_t> || std::is_same_v<T, uint64_t> ||
+    std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> || std::is_same_v<T, float> ||
+    std::is_same_v<T, double> || std::is_same_v<T, Text> || std::is_same_v<T, std::string> || NamedEnum<T>;
+
 inline constexpr uint8_t MAX_SINGLE_BYTE = 250;
 inline constexpr uint8_t MARKER_U16 = 0xFB;
 inline constexpr uint8_t MARKER_U32 = 0xFC;
 inline constexpr uint8_t MARKER_U64 = 0xFD;
+
+}  // namespace wire_detail
+
+template <class T>
+size_t wire_size(const T& value) requires(!wire_detail::Scalar<T>);
+template <class T>
+uint8_t* write_value(uint8_t* at, const uint8_t* end, const T& value) requires(!wire_detail::Scalar<T>);
+
+namespace wire_detail {
 
 template <class U>
 U load_le(const uint8_t* data) {
@@ -223,32 +192,50 @@ U load_le(const uint8_t* data) {
   return value;
 }
 
-template <class Sink, class U>
-void put_le(Sink& sink, U value) {
-  std::array<uint8_t, sizeof(U)> bytes;
+template <class U>
+[[gnu::always_inline]] inline uint8_t* put_le(uint8_t* at, U value) {
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(bytes.data(), &value, sizeof(U));
+    std::memcpy(at, &value, sizeof(U));
   } else {
     for (size_t i = 0; i < sizeof(U); ++i)
-      bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+      at[i] = static_cast<uint8_t>(value >> (8 * i));
   }
-  sink.put(bytes.data(), bytes.size());
+  return at + sizeof(U);
 }
 
-template <class Sink>
-void write_varint(Sink& sink, uint64_t value) {
-  if (value <= MAX_SINGLE_BYTE) {
-    sink.put_byte(static_cast<uint8_t>(value));
-  } else if (value <= 0xFFFF) {
-    sink.put_byte(MARKER_U16);
-    put_le(sink, static_cast<uint16_t>(value));
-  } else if (value <= 0xFFFF'FFFF) {
-    sink.put_byte(MARKER_U32);
-    put_le(sink, static_cast<uint32_t>(value));
-  } else {
-    sink.put_byte(MARKER_U64);
-    put_le(sink, value);
+constexpr size_t varint_size(uint64_t value) {
+  if (value <= MAX_SINGLE_BYTE) return 1;
+  if (value <= 0xFFFF) return 3;
+  if (value <= 0xFFFF'FFFF) return 5;
+  return 9;
+}
+
+[[gnu::noinline]] inline uint8_t* put_wide_varint(uint8_t* at, uint64_t value) {
+  if (value <= 0xFFFF) {
+    *at = MARKER_U16;
+    return put_le(at + 1, static_cast<uint16_t>(value));
   }
+  if (value <= 0xFFFF'FFFF) {
+    *at = MARKER_U32;
+    return put_le(at + 1, static_cast<uint32_t>(value));
+  }
+  *at = MARKER_U64;
+  return put_le(at + 1, value);
+}
+
+// Nearly every count, length and small number is one byte: that case stays inline.
+[[gnu::always_inline]] inline uint8_t* put_varint(uint8_t* at, uint64_t value) {
+  if (value <= MAX_SINGLE_BYTE) [[likely]] {
+    *at = static_cast<uint8_t>(value);
+    return at + 1;
+  }
+  return put_wide_varint(at, value);
+}
+
+[[gnu::noinline]] inline uint8_t* put_text(uint8_t* at, std::string_view text) {
+  at = put_varint(at, text.size());
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  return at + text.size();
 }
 
 inline bool fail(Reader& reader, DecodeError error) {
@@ -359,6 +346,36 @@ constexpr size_t min_wire_size() {
   }
 }
 
+// The size every value of the type takes on the wire when that never varies (floats, and arrays, pairs and
+// records of them), else 0: those values are sized without looking at them.
+template <class T>
+constexpr size_t fixed_wire_size() {
+  if constexpr (std::is_same_v<T, bool>) {
+    return 1;
+  } else if constexpr (std::is_same_v<T, float>) {
+    return 4;
+  } else if constexpr (std::is_same_v<T, double>) {
+    return 8;
+  } else if constexpr (IsArray<T>::value) {
+    return std::tuple_size_v<T> * fixed_wire_size<typename T::value_type>();
+  } else if constexpr (IsPair<T>::value) {
+    constexpr size_t first = fixed_wire_size<typename T::first_type>();
+    constexpr size_t second = fixed_wire_size<typename T::second_type>();
+    return first != 0 && second != 0 ? first + second : 0;
+  } else if constexpr (Record<T> && !detail::IsVariant<T>::value) {
+    using Sum = decltype(T::fields(std::declval<T&>(), [](auto&... fields) {
+      constexpr size_t sizes[] = {fixed_wire_size<std::remove_cvref_t<decltype(fields)>>()..., 0};
+      constexpr bool all_fixed =
+          std::find(sizes, sizes + sizeof...(fields), size_t{0}) == sizes + sizeof...(fields);
+      return std::integral_constant < size_t,
+             all_fixed ? (fixed_wire_size<std::remove_cvref_t<decltype(fields)>>() + ... + 0) : 0 > {};
+    }));
+    return Sum::value;
+  } else {
+    return 0;
+  }
+}
+
 // How many elements of a list or map are worth room: never more than the rest of the payload can hold, and up
 // front never more than fits in RESERVE_LIMIT_BYTES, however large the announced count. Once the elements
 // read have filled their room it grows in one step to what the rest of the payload can still hold, but never
@@ -416,55 +433,144 @@ bool read_alternative(Reader& reader, V& out, uint32_t index, std::index_sequenc
 
 }  // namespace wire_detail
 
-template <class Sink, class T>
-void write_value(Sink& sink, const T& value) {
+template <class T>
+[[gnu::always_inline]] inline size_t wire_size(const T& value) requires wire_detail::Scalar<T> {
   using namespace wire_detail;
-  if constexpr (std::is_same_v<T, bool>) {
-    sink.put_byte(value ? 1 : 0);
+  if constexpr (std::is_same_v<T, bool> || std::is_floating_point_v<T>) {
+    return fixed_wire_size<T>();
   } else if constexpr (std::is_same_v<T, uint32_t> || std::is_same_v<T, uint64_t>) {
-    write_varint(sink, value);
+    return varint_size(value);
   } else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t>) {
-    write_varint(sink, zigzag(value));
-  } else if constexpr (std::is_same_v<T, float>) {
-    put_le(sink, std::bit_cast<uint32_t>(value));
-  } else if constexpr (std::is_same_v<T, double>) {
-    put_le(sink, std::bit_cast<uint64_t>(value));
+    return varint_size(zigzag(value));
   } else if constexpr (std::is_same_v<T, Text>) {
-    const std::string_view text = value;
-    if (value.is_inline()) {
-      sink.put_short_text(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint8_t>(text.size()));
-    } else {
-      write_varint(sink, text.size());
-      sink.put(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    }
+    const std::string_view text = value.view();
+    if (value.is_inline()) return 1 + text.size();
+    return varint_size(text.size()) + text.size();
   } else if constexpr (std::is_same_v<T, std::string>) {
-    const std::string_view text = value;
-    write_varint(sink, text.size());
-    sink.put(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  } else if constexpr (NamedEnum<T>) {
-    write_varint(sink, static_cast<uint32_t>(value));
+    return varint_size(value.size()) + value.size();
+  } else {
+    return varint_size(static_cast<uint32_t>(value));
+  }
+}
+
+template <class T>
+size_t wire_size(const T& value) requires(!wire_detail::Scalar<T>) {
+  using namespace wire_detail;
+  if constexpr (fixed_wire_size<T>() != 0) {
+    return fixed_wire_size<T>();
   } else if constexpr (IsOptional<T>::value) {
-    sink.put_byte(value.has_value() ? 1 : 0);
-    if (value) write_value(sink, *value);
+    return value ? 1 + wire_size(*value) : 1;
   } else if constexpr (IsVector<T>::value) {
-    write_varint(sink, value.size());
-    for (const auto& element : value)
-      write_value(sink, element);
+    const size_t size = varint_size(value.size());
+    if constexpr (constexpr size_t element = fixed_wire_size<typename T::value_type>(); element != 0) {
+      return size + value.size() * element;
+    } else {
+      size_t elements = 0;
+      for (const auto& element : value)
+        elements += wire_size(element);
+      return size + elements;
+    }
   } else if constexpr (IsMap<T>::value) {
-    write_varint(sink, value.size());
-    for (const auto& [key, mapped] : value) {
-      write_value(sink, key);
-      write_value(sink, mapped);
+    const size_t size = varint_size(value.size());
+    constexpr size_t key = fixed_wire_size<typename T::key_type>();
+    constexpr size_t mapped = fixed_wire_size<typename T::mapped_type>();
+    if constexpr (key != 0 && mapped != 0) {
+      return size + value.size() * (key + mapped);
+    } else {
+      size_t entries = 0;
+      for (const auto& [k, v] : value)
+        entries += wire_size(k) + wire_size(v);
+      return size + entries;
     }
   } else if constexpr (IsArray<T>::value || IsPair<T>::value) {
-    std::apply([&sink](const auto&... elements) { (write_value(sink, elements), ...); }, value);
+    return std::apply([](const auto&... elements) { return (wire_size(elements) + ... + 0); }, value);
   } else if constexpr (detail::IsVariant<T>::value) {
-    write_varint(sink, static_cast<uint32_t>(value.index()));
-    std::visit([&sink](const auto& alternative) { write_value(sink, alternative); }, value);
+    return varint_size(value.index()) +
+           std::visit([](const auto& alternative) { return wire_size(alternative); }, value);
   } else if constexpr (Record<T>) {
-    T::fields(value, [&sink](const auto&... fields) { (write_value(sink, fields), ...); });
+    return T::fields(value, [](const auto&... fields) { return (wire_size(fields) + ... + 0); });
   } else {
     static_assert(sizeof(T) == 0, "no wire form for this type");
+    return 0;
+  }
+}
+
+// Writes the value at `at`, into memory that was sized with `wire_size` and ends at `end`, and returns where
+// it ends; checks no bounds. A short text is copied as one fixed-size piece, whose excess the next values
+// overwrite, wherever that stays inside the memory.
+template <class T>
+[[gnu::always_inline]] inline uint8_t* write_value(uint8_t* at, const uint8_t* end,
+                                                   const T& value) requires wire_detail::Scalar<T> {
+  using namespace wire_detail;
+  if constexpr (std::is_same_v<T, bool>) {
+    *at = value ? 1 : 0;
+    return at + 1;
+  } else if constexpr (std::is_same_v<T, uint32_t> || std::is_same_v<T, uint64_t>) {
+    return put_varint(at, value);
+  } else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t>) {
+    return put_varint(at, zigzag(value));
+  } else if constexpr (std::is_same_v<T, float>) {
+    return put_le(at, std::bit_cast<uint32_t>(value));
+  } else if constexpr (std::is_same_v<T, double>) {
+    return put_le(at, std::bit_cast<uint64_t>(value));
+  } else if constexpr (std::is_same_v<T, Text>) {
+    const std::string_view text = value.view();
+    if (!value.is_inline()) [[unlikely]]
+      return put_text(at, text);
+    *at++ = static_cast<uint8_t>(text.size());
+    if (static_cast<size_t>(end - at) >= Text::INLINE_CAPACITY) [[likely]] {
+      std::memcpy(at, text.data(), Text::INLINE_CAPACITY);
+    } else if (!text.empty()) {
+      std::memcpy(at, text.data(), text.size());
+    }
+    return at + text.size();
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return put_text(at, value);
+  } else {
+    return put_varint(at, static_cast<uint32_t>(value));
+  }
+}
+
+namespace wire_detail {
+
+// The values one after the other. The cursor is passed on by value, so that it stays in a register rather
+// than going through memory between every two fields.
+template <class... Ts>
+[[gnu::always_inline]] inline uint8_t* write_each(uint8_t* at, [[maybe_unused]] const uint8_t* end,
+                                                  const Ts&... values) {
+  ((at = write_value(at, end, values)), ...);
+  return at;
+}
+
+}  // namespace wire_detail
+
+template <class T>
+uint8_t* write_value(uint8_t* at, const uint8_t* end, const T& value) requires(!wire_detail::Scalar<T>) {
+  using namespace wire_detail;
+  if constexpr (IsOptional<T>::value) {
+    *at = value.has_value() ? 1 : 0;
+    return value ? write_value(at + 1, end, *value) : at + 1;
+  } else if constexpr (IsVector<T>::value) {
+    at = put_varint(at, value.size());
+    for (const auto& element : value)
+      at = write_value(at, end, element);
+    return at;
+  } else if constexpr (IsMap<T>::value) {
+    at = put_varint(at, value.size());
+    for (const auto& [key, mapped] : value)
+      at = write_value(write_value(at, end, key), end, mapped);
+    return at;
+  } else if constexpr (IsArray<T>::value || IsPair<T>::value) {
+    return std::apply([at, end](const auto&... elements) { return write_each(at, end, elements...); }, value);
+  } else if constexpr (detail::IsVariant<T>::value) {
+    at = put_varint(at, value.index());
+    return std::visit([at, end](const auto& alternative) { return write_value(at, end, alternative); },
+                      value);
+  } else if constexpr (Record<T>) {
+    return T::fields(value, [at, end](const auto&... fields) { return write_each(at, end, fields...); });
+  } else {
+    static_assert(sizeof(T) == 0, "no wire form for this type");
+    return at;
   }
 }
 
@@ -577,8 +683,9 @@ bool read_value(Reader& reader, T& out) {
 
 template <class T>
 void append_encoded(std::vector<uint8_t>& bytes, const T& value) {
-  Writer writer{bytes};
-  write_value(writer, value);
+  const size_t start = bytes.size();
+  bytes.resize(start + wire_size(value));
+  write_value(bytes.data() + start, bytes.data() + bytes.size(), value);
 }
 
 template <class T>
@@ -590,9 +697,7 @@ std::vector<uint8_t> encode_value(const T& value) {
 
 template <class T>
 size_t encoded_size(const T& value) {
-  SizeCounter counter;
-  write_value(counter, value);
-  return counter.size;
+  return wire_size(value);
 }
 
 // A value read from the start of `bytes`; bytes after it are not looked at.

@@ -58,6 +58,22 @@ TEST(Text, LongTextsOfADecodedMessageOutliveItAndCopiesOwnTheirBytes) {
   EXPECT_EQ(copied, "\u00e9" + std::string(60, 'y'));
 }
 
+// A text kept in place is written as one fixed-size piece wherever there is room after it: at the end of the
+// memory, or with little after it, it must still come out as exactly its own bytes, with nothing written past
+// the end (the sanitizer build checks that).
+TEST(Text, EncodesToTheBytesOfTheStringItHoldsAtEveryDistanceFromTheEnd) {
+  for (const size_t length : {0, 1, 7, 30, 31, 32, 40}) {
+    const std::string text(length, 'q');
+    EXPECT_EQ(encode_value(Text(text)), encode_value(text)) << length << " bytes";
+    for (const size_t after : {0, 1, 29, 30, 31, 40}) {
+      SCOPED_TRACE(::testing::Message() << length << " bytes, then " << after);
+      const std::pair<Text, std::string> sent{text, std::string(after, 'z')};
+      const std::pair<std::string, std::string> expected{text, std::string(after, 'z')};
+      EXPECT_EQ(encode_value(sent), encode_value(expected));
+    }
+  }
+}
+
 TEST(FlatMap, FindsInsertsAndIteratesInKeyOrderLikeAMap) {
   EquipmentMap equipment{{"Head", "Helm"}, {"Chest", "Mail"}, {"Head", "ignored: the first entry stays"}};
   EXPECT_EQ(equipment.size(), 2u);
