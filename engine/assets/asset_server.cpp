@@ -17,11 +17,11 @@ namespace engine {
 
 namespace detail {
 
-constexpr std::string_view log_target = "engine::assets";
+constexpr std::string_view LOG_TARGET = "engine::assets";
 
 // One handle somebody asked for, with the typed store functions of the type they asked for.
 struct Request {
-  AssetId id = no_asset_id;
+  AssetId id = NO_ASSET_ID;
   AssetType type;
   std::string label;
 };
@@ -76,7 +76,7 @@ struct AssetServerShared {
   }
 
   AssetId label_id_locked(const std::string& file, std::string_view label) {
-    auto [it, inserted] = label_ids.try_emplace(file + "#" + std::string(label), no_asset_id);
+    auto [it, inserted] = label_ids.try_emplace(file + "#" + std::string(label), NO_ASSET_ID);
     if (inserted) it->second = next_asset_id();
     return it->second;
   }
@@ -128,7 +128,7 @@ struct AssetServerShared {
       };
     } else {
       context.id_for_label = [id = job.requests.front().id](std::string_view label) {
-        return label.empty() ? id : no_asset_id;
+        return label.empty() ? id : NO_ASSET_ID;
       };
     }
     std::string error;
@@ -172,7 +172,7 @@ AssetId AssetServer::request(std::string_view path, const detail::AssetType& typ
                              std::string settings_key) {
   auto& s = *shared_;
   const std::lock_guard lock(s.mutex);
-  detail::Request request{no_asset_id, type, {}};
+  detail::Request request{NO_ASSET_ID, type, {}};
   const auto fail_late = [&](std::string message) {
     request.id = next_asset_id();
     s.states[request.id] = LoadState::Failed;
@@ -270,7 +270,7 @@ void AssetServer::apply_finished(World& world) {
     request.type.mark_loading(world, request.id);
 
   for (auto& [job, output] : finished) {
-    for (const auto& warning : output.warnings) log::warnf(detail::log_target, "\"{}\": {}", job->file, warning);
+    for (const auto& warning : output.warnings) log::warnf(detail::LOG_TARGET, "\"{}\": {}", job->file, warning);
     std::unordered_map<AssetId, uint32_t> produced;
     if (!output.error) {
       for (auto& asset : output.assets) {
@@ -289,16 +289,16 @@ void AssetServer::apply_finished(World& world) {
       }
       requests = job->requests;
     }
-    if (output.error) log::warnf(detail::log_target, "failed to load \"{}\": {}", job->file, *output.error);
+    if (output.error) log::warnf(detail::LOG_TARGET, "failed to load \"{}\": {}", job->file, *output.error);
     for (const auto& request : requests) {
       const auto found = produced.find(request.id);
       if (output.error) {
         request.type.mark_failed(world, request.id);
       } else if (found == produced.end()) {
-        log::warnf(detail::log_target, "\"{}\" has no sub-asset \"{}\"", job->file, request.label);
+        log::warnf(detail::LOG_TARGET, "\"{}\" has no sub-asset \"{}\"", job->file, request.label);
         request.type.mark_failed(world, request.id);
       } else if (found->second != request.type.id) {
-        log::warnf(detail::log_target, "\"{}#{}\" is not of the asked-for type", job->file, request.label);
+        log::warnf(detail::LOG_TARGET, "\"{}#{}\" is not of the asked-for type", job->file, request.label);
         request.type.mark_failed(world, request.id);
       } else {
         continue;
@@ -309,7 +309,7 @@ void AssetServer::apply_finished(World& world) {
   }
 
   for (const auto& failure : late) {
-    if (!failure.message.empty()) log::warn(detail::log_target, failure.message);
+    if (!failure.message.empty()) log::warn(detail::LOG_TARGET, failure.message);
     failure.request.type.mark_failed(world, failure.request.id);
     const std::lock_guard lock(s.mutex);
     // A produced asset of another type keeps its own state; only this handle's view of it failed.

@@ -10,9 +10,9 @@ namespace engine {
 // labels) can key on the id alone. 0 is "no asset"; the first few ids are reserved for built-ins.
 using AssetId = uint32_t;
 
-inline constexpr AssetId no_asset_id = 0;
-inline constexpr AssetId default_image_id = 1;
-inline constexpr AssetId first_free_asset_id = 16;
+inline constexpr AssetId NO_ASSET_ID = 0;
+inline constexpr AssetId DEFAULT_IMAGE_ID = 1;
+inline constexpr AssetId FIRST_FREE_ASSET_ID = 16;
 
 // Hands out a fresh id; safe from any thread.
 AssetId next_asset_id();
@@ -21,9 +21,9 @@ AssetId next_asset_id();
 // anything again; a handle stays valid whether or not its asset has arrived yet.
 template <class T>
 struct Handle {
-  AssetId id = no_asset_id;
+  AssetId id = NO_ASSET_ID;
 
-  constexpr bool is_null() const { return id == no_asset_id; }
+  constexpr bool is_null() const { return id == NO_ASSET_ID; }
   friend constexpr bool operator==(Handle, Handle) = default;
   friend constexpr auto operator<=>(Handle, Handle) = default;
 };

@@ -39,7 +39,7 @@ class TypedAsset final : public ErasedAsset {
 };
 
 struct LoadedAsset {
-  AssetId id = no_asset_id;
+  AssetId id = NO_ASSET_ID;
   uint32_t type = 0;  // type_id<T>
   std::unique_ptr<ErasedAsset> value;
 };

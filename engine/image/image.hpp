@@ -45,7 +45,7 @@ struct Image {
 };
 
 // Reserved: recognised by the renderer and UI as "no picture yet" and drawn as plain white.
-inline constexpr Handle<Image> default_image{default_image_id};
+inline constexpr Handle<Image> default_image{DEFAULT_IMAGE_ID};
 
 // Settings given with `AssetServer::load` for an image.
 struct ImageLoadSettings {

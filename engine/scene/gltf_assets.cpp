@@ -16,7 +16,7 @@ namespace engine {
 namespace {
 
 // No model of ours comes close; the limit holds for the file and for each buffer or image it names.
-constexpr uint64_t max_gltf_file_bytes = uint64_t{512} << 20;
+constexpr uint64_t MAX_GLTF_FILE_BYTES = uint64_t{512} << 20;
 
 }  // namespace
 
@@ -32,7 +32,7 @@ void add_gltf_assets(App& app) {
                               {type_id<Gltf>, type_id<Scene>, type_id<Mesh>, type_id<StandardMaterial>,
                                type_id<Skin>, type_id<AnimationClip>, type_id<Image>},
                               {"gltf", "glb"},
-                              max_gltf_file_bytes,
+                              MAX_GLTF_FILE_BYTES,
                               true,
                               &load_gltf_file});
 }

@@ -252,8 +252,8 @@ std::optional<std::string> required_extension_fault(const json& root) {
   if (required == root.end()) return std::nullopt;
   for (const auto& name : *required) {
     const auto& text = name.get_ref<const std::string&>();
-    if (std::find(supported_gltf_extensions.begin(), supported_gltf_extensions.end(), text) ==
-        supported_gltf_extensions.end()) {
+    if (std::find(SUPPORTED_GLTF_EXTENSIONS.begin(), SUPPORTED_GLTF_EXTENSIONS.end(), text) ==
+        SUPPORTED_GLTF_EXTENSIONS.end()) {
       return fmt::format("requires the unsupported extension {}", text);
     }
   }

@@ -8,7 +8,7 @@
 namespace engine {
 
 // The glTF extensions the converter understands; a file that requires any other is refused.
-constexpr std::array<std::string_view, 1> supported_gltf_extensions = {"KHR_materials_unlit"};
+constexpr std::array<std::string_view, 1> SUPPORTED_GLTF_EXTENSIONS = {"KHR_materials_unlit"};
 
 // Checks a glTF document's JSON before anything of it is converted: a 2.x asset version, every property the
 // converter reads of its JSON type, no required extension that is not supported, and a default scene that

@@ -26,7 +26,7 @@ namespace tg = tinygltf;
 
 // The JSON reader recurses per nesting level; a forged file nested a few hundred thousand levels deep
 // would overflow a worker's stack, so nesting is measured (outside strings) before parsing.
-constexpr int max_json_depth = 128;
+constexpr int MAX_JSON_DEPTH = 128;
 
 bool json_depth_within(std::string_view text, int limit) {
   int depth = 0;
@@ -341,8 +341,8 @@ struct Converter {
   // Required extensions were checked on the JSON already, before any accessor was read.
   std::optional<Fault> check_extensions() {
     for (const auto& name : model.extensionsUsed) {
-      if (std::find(supported_gltf_extensions.begin(), supported_gltf_extensions.end(), name) ==
-          supported_gltf_extensions.end()) {
+      if (std::find(SUPPORTED_GLTF_EXTENSIONS.begin(), SUPPORTED_GLTF_EXTENSIONS.end(), name) ==
+          SUPPORTED_GLTF_EXTENSIONS.end()) {
         skipped.insert("extension " + name);
       }
     }
@@ -878,7 +878,7 @@ LoadOutput load_gltf_file(LoadContext& context) {
   std::string warnings;
   const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
   const std::string_view json_text = json_part(bytes, binary);
-  if (!json_depth_within(json_text, max_json_depth)) {
+  if (!json_depth_within(json_text, MAX_JSON_DEPTH)) {
     out.error = "JSON nested too deeply";
     return out;
   }

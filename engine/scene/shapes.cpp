@@ -9,7 +9,7 @@ namespace engine {
 
 namespace {
 
-constexpr float tau = 2.0f * std::numbers::pi_v<float>;
+constexpr float TAU = 2.0f * std::numbers::pi_v<float>;
 
 void add_vertex(Mesh& mesh, glm::vec3 position, glm::vec3 normal, glm::vec2 uv) {
   mesh.positions.push_back(position);
@@ -76,7 +76,7 @@ Mesh sphere_mesh(float radius, uint32_t sectors, uint32_t stacks) {
     const float polar = v * std::numbers::pi_v<float>;
     for (uint32_t j = 0; j <= sectors; ++j) {
       const float u = static_cast<float>(j) / static_cast<float>(sectors);
-      const float azimuth = u * tau;
+      const float azimuth = u * TAU;
       const glm::vec3 normal{std::sin(polar) * std::cos(azimuth), std::cos(polar), -std::sin(polar) * std::sin(azimuth)};
       add_vertex(mesh, normal * radius, normal, {u, v});
     }
@@ -103,8 +103,8 @@ Mesh cone_mesh(float radius, float height, uint32_t sectors) {
   std::vector<uint32_t> indices;
   // Side: one apex vertex per sector so that every slice gets its own normal.
   for (uint32_t j = 0; j < sectors; ++j) {
-    const float a0 = tau * static_cast<float>(j) / static_cast<float>(sectors);
-    const float a1 = tau * static_cast<float>(j + 1) / static_cast<float>(sectors);
+    const float a0 = TAU * static_cast<float>(j) / static_cast<float>(sectors);
+    const float a1 = TAU * static_cast<float>(j + 1) / static_cast<float>(sectors);
     const float am = (a0 + a1) * 0.5f;
     auto rim = [&](float a) { return glm::vec3(std::cos(a) * radius, -half, -std::sin(a) * radius); };
     auto side_normal = [&](float a) { return glm::normalize(glm::vec3(std::cos(a), slope, -std::sin(a))); };
@@ -118,7 +118,7 @@ Mesh cone_mesh(float radius, float height, uint32_t sectors) {
   const auto centre = static_cast<uint32_t>(mesh.positions.size());
   add_vertex(mesh, {0, -half, 0}, {0, -1, 0}, {0.5f, 0.5f});
   for (uint32_t j = 0; j <= sectors; ++j) {
-    const float a = tau * static_cast<float>(j) / static_cast<float>(sectors);
+    const float a = TAU * static_cast<float>(j) / static_cast<float>(sectors);
     add_vertex(mesh, {std::cos(a) * radius, -half, -std::sin(a) * radius}, {0, -1, 0},
                {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
   }
