@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "client/app/app_state.hpp"
-#include "client/net/net.hpp"
 #include "client/app/state.hpp"
+#include "client/net/net.hpp"
 #include "client/ui/screens/menu_actions.hpp"
 #include "client/ui/widgets/widgets.hpp"
 #include "engine/app/state.hpp"
@@ -16,10 +16,11 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/resource.hpp"
 #include "engine/input/input_state.hpp"
+#include "shared/net/protocol.hpp"
 
 namespace client {
 
-inline constexpr uint16_t DEFAULT_PORT = 25000;
+using shared::net::DEFAULT_PORT;
 inline constexpr std::string_view LOCAL_ADDRESS = "127.0.0.1";
 
 // The public game server's host name: a setting, also the caption of its button. The default never resolves
