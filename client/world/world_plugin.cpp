@@ -86,8 +86,7 @@ void teardown_game(engine::Deferred commands,
                    engine::Query<engine::Entity, engine::With<GameEntity>> entities,
                    engine::Resource<CameraZoom> zoom, engine::Resource<MoveInput> move,
                    engine::Resource<PavedTiles> paved, engine::Resource<PlacingDeed> placing,
-                   engine::Resource<WorldLabels> labels, engine::Resource<SelectedHouse> selected,
-                   engine::Resource<AdminState> admin, engine::Resource<TextFocus> focus,
+                   engine::Resource<SelectedHouse> selected, engine::Resource<TextFocus> focus,
                    engine::Resource<PropBake> props) {
   for (auto [entity] : entities)
     commands.despawn_recursive(entity);
@@ -95,9 +94,7 @@ void teardown_game(engine::Deferred commands,
   move->last_dir = {0.0f, 0.0f};  // the run/walk choice stays
   paved->tiles.clear();
   placing->deed.reset();
-  labels->labels.clear();
   selected->tile.reset();
-  admin->built_tab = ADMIN_TAB_NONE;  // the window rebuilds its tab when next opened
   focus->field.reset();
   // The merged props went with the other game entities; the next stay bakes them anew.
   props->baked = false;

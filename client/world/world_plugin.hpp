@@ -5,8 +5,6 @@
 #include <glm/vec3.hpp>
 
 #include "client/app/state.hpp"
-#include "client/ui/hud/admin_state.hpp"
-#include "client/ui/hud/hud_state.hpp"
 #include "client/ui/widgets/text_focus.hpp"
 #include "client/world/assets.hpp"
 #include "client/world/camera_zoom.hpp"
@@ -30,8 +28,7 @@ void teardown_game(engine::Deferred commands,
                    engine::Query<engine::Entity, engine::With<GameEntity>> entities,
                    engine::Resource<CameraZoom> zoom, engine::Resource<MoveInput> move,
                    engine::Resource<PavedTiles> paved, engine::Resource<PlacingDeed> placing,
-                   engine::Resource<WorldLabels> labels, engine::Resource<SelectedHouse> selected,
-                   engine::Resource<AdminState> admin, engine::Resource<TextFocus> focus,
+                   engine::Resource<SelectedHouse> selected, engine::Resource<TextFocus> focus,
                    engine::Resource<PropBake> props);
 
 // The point on the ground at ground-plane point (x, z); a tile's centre is tile + 0.5.

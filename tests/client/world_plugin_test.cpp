@@ -2,6 +2,8 @@
 
 #include "app_fixture.hpp"
 #include "client/fx/combat_effects.hpp"
+#include "client/ui/hud/admin_state.hpp"
+#include "client/ui/hud/hud_state.hpp"
 #include "client/world/camera.hpp"
 #include "client/world/campfire.hpp"
 #include "client/world/grips.hpp"
