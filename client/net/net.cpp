@@ -129,6 +129,30 @@ ConnectReceiver::Taken ConnectReceiver::try_take() {
   return {channel_->sender_gone ? Status::SenderGone : Status::Empty, std::nullopt};
 }
 
+bool NetClient::connecting() const {
+  return std::holds_alternative<Connecting>(state_);
+}
+
+bool NetClient::connected() const {
+  return std::holds_alternative<Connected>(state_);
+}
+
+std::optional<std::string> NetClient::take_error() {
+  return std::exchange(error_, std::nullopt);
+}
+
+void NetClient::set_error(std::string text) {
+  error_ = std::move(text);
+}
+
+void NetClient::clear_error() {
+  error_.reset();
+}
+
+std::vector<shared::ServerMessage> NetClient::take_inbox() {
+  return std::exchange(inbox_, {});
+}
+
 std::optional<shared::net::NativeSocket> NetClient::socket() const {
   if (const auto* connection = std::get_if<Connected>(&state_)) return connection->socket.get();
   return std::nullopt;

@@ -80,19 +80,19 @@ class NetClient {
   // Writes what the socket takes; false when the connection has to be counted as lost.
   [[nodiscard]] bool flush_outbox();
 
-  bool connecting() const { return std::holds_alternative<Connecting>(state_); }
-  bool connected() const { return std::holds_alternative<Connected>(state_); }
+  bool connecting() const;
+  bool connected() const;
 
   // The last connection error; its reader takes it.
   const std::optional<std::string>& error() const { return error_; }
-  std::optional<std::string> take_error() { return std::exchange(error_, std::nullopt); }
-  void set_error(std::string text) { error_ = std::move(text); }
-  void clear_error() { error_.reset(); }
+  std::optional<std::string> take_error();
+  void set_error(std::string text);
+  void clear_error();
 
   // Decoded, in arrival order; drained by the dispatcher.
   std::vector<shared::ServerMessage>& inbox() { return inbox_; }
   const std::vector<shared::ServerMessage>& inbox() const { return inbox_; }
-  std::vector<shared::ServerMessage> take_inbox() { return std::exchange(inbox_, {}); }
+  std::vector<shared::ServerMessage> take_inbox();
 
   // Encoded frames the socket has not taken yet.
   shared::net::FrameWriter& outbox() { return outbox_; }
