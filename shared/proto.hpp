@@ -89,7 +89,7 @@ struct StreamRead {
   std::string message;
 };
 
-// A non-blocking byte stream that `read_into` can drain (shared/socket_stream.hpp adapts a socket).
+// A non-blocking byte stream that `read_into` can drain (shared/net/frames.hpp adapts a socket).
 template <class S>
 concept ByteStream = requires(S& stream, std::span<uint8_t> into) {
   { stream.read_some(into) } -> std::same_as<StreamRead>;

@@ -37,12 +37,12 @@ struct DispatchWorld {
 
   // Receives one frame as the network client does (cut and decoded), then runs one dispatch step.
   bool receive(const std::vector<uint8_t>& frame) {
-    client::NetClient& net = *ecs.resource_mut<client::NetClient>();
-    net.inbuf.insert(net.inbuf.end(), frame.begin(), frame.end());
-    shared::FrameBatch<shared::ServerMessage> batch = shared::decode_frames<shared::ServerMessage>(net.inbuf);
+    inbuf.insert(inbuf.end(), frame.begin(), frame.end());
+    shared::FrameBatch<shared::ServerMessage> batch = shared::decode_frames<shared::ServerMessage>(inbuf);
     if (batch.error) return false;
+    client::NetClient& net = *ecs.resource_mut<client::NetClient>();
     for (auto& message : batch.messages)
-      net.inbox.push_back(std::move(message));
+      net.inbox().push_back(std::move(message));
     schedule.run(ecs);
     return world().received;
   }
@@ -50,12 +50,13 @@ struct DispatchWorld {
 
   engine::World ecs;
   engine::Schedule schedule{"dispatch"};
+  std::vector<uint8_t> inbuf;  // received bytes not yet cut into frames
 };
 
 void BM_DispatchFullSnapshot(benchmark::State& state) {
   const std::vector<uint8_t>& frame = bench_frames::busy_island_frame();
   DispatchWorld game;
-  game.ecs.resource_mut<client::NetClient>()->inbuf.reserve(frame.size());
+  game.inbuf.reserve(frame.size());
   if (!game.receive(frame)) state.SkipWithError("the snapshot was not taken");
   for (auto _ : state) {
     if (!game.receive(frame)) state.SkipWithError("the snapshot was not taken");

@@ -32,7 +32,7 @@ namespace {
 // the file log layer through the first one. Both share one file offset, so lines interleave in write order.
 struct LockedFile {
   std::mutex lock;
-  std::optional<UniqueFd> file;
+  std::optional<shared::net::Descriptor> file;
 };
 
 LockedFile& panic_log() {
@@ -91,16 +91,15 @@ bool is_log_name(std::string_view name, std::string_view prefix) {
 
 // Claims a fresh file name: a second start within the same second gets "_2", "_3", ... rather than
 // overwriting the first run's log.
-std::optional<std::pair<UniqueFd, std::filesystem::path>> create_log_file(const std::filesystem::path& folder,
-                                                                          std::string_view prefix,
-                                                                          std::string_view stamp) {
+std::optional<std::pair<shared::net::Descriptor, std::filesystem::path>> create_log_file(
+    const std::filesystem::path& folder, std::string_view prefix, std::string_view stamp) {
   constexpr int MAX_SUFFIX = 1000;
   for (int suffix = 1; suffix <= MAX_SUFFIX; ++suffix) {
     const std::string name = suffix == 1 ? fmt::format("{}_{}.log", prefix, stamp)
                                          : fmt::format("{}_{}_{}.log", prefix, stamp, suffix);
     std::filesystem::path path = folder / name;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
-    if (fd >= 0) return std::pair{UniqueFd(fd), std::move(path)};
+    if (fd >= 0) return std::pair{shared::net::Descriptor(fd), std::move(path)};
     if (errno != EEXIST) return std::nullopt;
   }
   return std::nullopt;
@@ -326,7 +325,7 @@ std::optional<std::filesystem::path> init(std::span<const std::filesystem::path>
     auto created = create_log_file(folder, prefix, stamp);
     if (!created) continue;
     auto& [file, path] = *created;
-    UniqueFd clone(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
+    shared::net::Descriptor clone(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
     {
       LockedFile& log = panic_log();
       const std::lock_guard guard(log.lock);
@@ -358,7 +357,7 @@ void banner(std::string_view text) {
   write_all(log.file->get(), fmt::format("{}\n", text));
 }
 
-std::optional<UniqueFd> take_layer_file() {
+std::optional<shared::net::Descriptor> take_layer_file() {
   LockedFile& log = layer_file();
   const std::lock_guard guard(log.lock);
   return std::exchange(log.file, std::nullopt);

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/unique_fd.hpp"
+#include "shared/net/socket.hpp"
 
 namespace client::crashlog {
 
@@ -42,6 +42,6 @@ void prune_logs(const std::filesystem::path& folder, std::string_view prefix,
 std::string crash_report(std::string_view description, std::string_view backtrace);
 
 // The log file's own handle for the file log layer, taken once; none without a file or when already taken.
-std::optional<UniqueFd> take_layer_file();
+std::optional<shared::net::Descriptor> take_layer_file();
 
 }  // namespace client::crashlog

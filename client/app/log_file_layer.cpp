@@ -12,7 +12,7 @@ namespace {
 
 class FileLogLayer final : public engine::log::Layer {
  public:
-  explicit FileLogLayer(UniqueFd file) : file_(std::move(file)) {}
+  explicit FileLogLayer(shared::net::Descriptor file) : file_(std::move(file)) {}
 
   void on_event(const engine::log::Event& event, const engine::log::SpanStack& spans) override {
     std::string line;
@@ -23,7 +23,7 @@ class FileLogLayer final : public engine::log::Layer {
   }
 
  private:
-  UniqueFd file_;
+  shared::net::Descriptor file_;
 };
 
 class StackedLayers final : public engine::log::Layer {
@@ -63,7 +63,7 @@ class StackedLayers final : public engine::log::Layer {
 
 }  // namespace
 
-std::unique_ptr<engine::log::Layer> file_log_layer(UniqueFd file) {
+std::unique_ptr<engine::log::Layer> file_log_layer(shared::net::Descriptor file) {
   return std::make_unique<FileLogLayer>(std::move(file));
 }
 
@@ -79,7 +79,7 @@ std::unique_ptr<engine::log::Layer> stack_layers(std::unique_ptr<engine::log::La
 namespace client::crashlog {
 
 std::unique_ptr<engine::log::Layer> log_layer(std::unique_ptr<engine::log::Layer> timing) {
-  std::optional<UniqueFd> file = take_layer_file();
+  std::optional<shared::net::Descriptor> file = take_layer_file();
   if (!file) return nullptr;
   return stack_layers(std::move(timing), file_log_layer(std::move(*file)));
 }

@@ -4,14 +4,14 @@
 
 #include <memory>
 
-#include "client/unique_fd.hpp"
 #include "engine/log/layer.hpp"
+#include "shared/net/socket.hpp"
 
 namespace client {
 
 // Lines as the console shows them, with a UTC time stamp and never a colour code, each written with one
 // call so that lines from several threads never mix.
-std::unique_ptr<engine::log::Layer> file_log_layer(UniqueFd file);
+std::unique_ptr<engine::log::Layer> file_log_layer(shared::net::Descriptor file);
 
 // Both layers see every event and span; `above` first.
 std::unique_ptr<engine::log::Layer> stack_layers(std::unique_ptr<engine::log::Layer> above,

@@ -7,20 +7,23 @@
 #include <cstdlib>
 #include <vector>
 
-#include "client/dev/dev_autologin.hpp"
+#include <fmt/format.h>
+
 #include "client/app/env.hpp"
+#include "client/dev/dev_autologin.hpp"
 #include "client/world/camera_zoom.hpp"
 #include "engine/app/process_exit.hpp"
 #include "engine/diag/diagnostics_plugin.hpp"
 #include "engine/log/event.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/window/gl_surface.hpp"
+#include "shared/net/protocol.hpp"
 
 namespace client {
 
 namespace {
 
-constexpr std::string_view DEFAULT_ADDR = "127.0.0.1:25000";
+constexpr std::string_view DEFAULT_HOST = "127.0.0.1";
 constexpr float ZOOM_MIN = 0.2f;
 constexpr float ZOOM_MAX = 1.8f;
 
@@ -139,7 +142,8 @@ void screenshot_system(engine::Resource<const ShotAfter> shot, engine::Resource<
 void DevPlugin::build(engine::App& app) {
   AutoLogin auto_login;
   if (const auto value = env_text("TOVRANE_AUTOLOGIN")) auto_login.credentials = parse_autologin(*value);
-  auto_login.addr = env_text("TOVRANE_ADDR").value_or(std::string(DEFAULT_ADDR));
+  auto_login.addr =
+      env_text("TOVRANE_ADDR").value_or(fmt::format("{}:{}", DEFAULT_HOST, shared::net::DEFAULT_PORT));
   if (const auto value = env_text("TOVRANE_AUTOLOOK")) auto_login.look = parse_autolook(*value);
   app.insert_resource(std::move(auto_login));
 

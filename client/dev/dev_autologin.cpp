@@ -48,7 +48,7 @@ void enter_character(engine::Resource<AutoLogin>& auto_login, engine::Resource<N
 void auto_connect(engine::Resource<const AutoLogin> auto_login, engine::Resource<NetClient> net) {
   // An empty span, so that the per-system timing layer shows one run it can be checked against.
   { const engine::log::ScopedSpan probe("system", "name", "probe_span"); }
-  if (!auto_login->credentials || net.read().connecting || net.read().connected) return;
+  if (!auto_login->credentials || net.read().connecting() || net.read().connected()) return;
   engine::log::infof("client::dev_autologin", "[dev] auto-connecting to {}", auto_login->addr);
   net->connect(auto_login->addr);
 }
@@ -61,7 +61,7 @@ void auto_login_system(engine::Resource<AutoLogin> auto_login, engine::Resource<
   if (!progress.credentials) return;
   const AutoLoginCredentials& credentials = *progress.credentials;
   const AppState current = state->value;
-  const bool connected = net.read().connected;
+  const bool connected = net.read().connected();
 
   if (current == AppState::Intro) {
     next_state->set(AppState::JoinServer);
@@ -73,7 +73,7 @@ void auto_login_system(engine::Resource<AutoLogin> auto_login, engine::Resource<
   }
 
   // Right behind the account request, whether the server will take the new account or not.
-  if (!progress.login_sent && progress.create_account_sent && net.read().connected) {
+  if (!progress.login_sent && progress.create_account_sent && net.read().connected()) {
     session->account_name = credentials.account;
     auto_login->login_sent =
         net->send(cm::Login{.account_name = credentials.account, .password = credentials.password});

@@ -59,17 +59,17 @@ void show_lost_connection(DispatchTargets& t, const std::string& error) {
 }  // namespace
 
 void dispatch_net(DispatchTargets t) {
-  if (t.net.read().error) {
-    const std::string error = *std::exchange(t.net->error, std::nullopt);
+  if (t.net.read().error()) {
+    const std::string error = *t.net->take_error();
     show_lost_connection(t, error);
     return;  // what arrived before the failure is applied next frame
   }
-  if (t.net.read().inbox.empty()) return;
-  std::vector<shared::ServerMessage> batch = std::exchange(t.net->inbox, {});
+  if (t.net.read().inbox().empty()) return;
+  std::vector<shared::ServerMessage> batch = t.net->take_inbox();
   for (shared::ServerMessage& message : batch) {
     std::visit([&t](auto& m) { dispatch::handle(t, std::move(m)); }, message);
     // Only a refused server leaves an error behind; the rest of its batch is dropped.
-    if (t.net.read().error) return;
+    if (t.net.read().error()) return;
   }
 }
 

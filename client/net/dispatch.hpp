@@ -21,7 +21,6 @@
 
 namespace client {
 
-inline constexpr std::string_view PROTOCOL_VERSION = "0.19.0";
 inline constexpr std::size_t CHAT_CAP = 100;
 inline constexpr std::string_view SERVER_SENDER = "[SERVER]";
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "client/net/dispatch_handlers.hpp"
+#include "shared/net/protocol.hpp"
 
 namespace client::dispatch {
 
@@ -28,10 +29,10 @@ void show_notice(DispatchTargets& t, std::string text) {
 }  // namespace
 
 void handle(DispatchTargets& t, sm::ConnectOk m) {
-  if (m.protocol_version != PROTOCOL_VERSION) {
+  if (m.protocol_version != shared::net::PROTOCOL_VERSION) {
     t.net->disconnect();
-    t.net->error = fmt::format("Version mismatch (server {}, client {}) \u2014 update the client",
-                               m.protocol_version, PROTOCOL_VERSION);
+    t.net->set_error(fmt::format("Version mismatch (server {}, client {}) \u2014 update the client",
+                                 m.protocol_version, shared::net::PROTOCOL_VERSION));
     return;
   }
   start_clean_world(t);

@@ -52,15 +52,15 @@ class ConnectSender {
 };
 
 ConnectOutcome attempt_connect(const std::string& address, const NetHooks& hooks) {
-  Resolved resolved = hooks.resolve(address);
-  if (resolved.error) return std::move(*resolved.error);
+  shared::net::Resolved resolved = hooks.resolve(address);
+  if (!resolved) return shared::net::Failure{resolved.take_error()};
   std::string last_error = "no addresses resolved";
-  for (const SocketAddress& candidate : resolved.addresses) {
-    Connected attempt = hooks.connect(candidate, ADDRESS_CONNECT_TIMEOUT);
-    if (auto* socket = std::get_if<TcpSocket>(&attempt)) return std::move(*socket);
-    last_error = std::get<std::string>(std::move(attempt));
+  for (const shared::net::SocketAddress& candidate : resolved.value()) {
+    ConnectOutcome attempt = hooks.connect(candidate, ADDRESS_CONNECT_TIMEOUT);
+    if (attempt) return attempt;
+    last_error = attempt.take_error();
   }
-  return last_error;
+  return shared::net::Failure{std::move(last_error)};
 }
 
 // Whatever goes wrong in here stays in here: leaving without an outcome reads as "connect worker died"
@@ -129,127 +129,124 @@ ConnectReceiver::Taken ConnectReceiver::try_take() {
   return {channel_->sender_gone ? Status::SenderGone : Status::Empty, std::nullopt};
 }
 
+bool NetClient::connecting() const {
+  return std::holds_alternative<Connecting>(state_);
+}
+
+bool NetClient::connected() const {
+  return std::holds_alternative<Connected>(state_);
+}
+
+std::optional<std::string> NetClient::take_error() {
+  return std::exchange(error_, std::nullopt);
+}
+
+void NetClient::set_error(std::string text) {
+  error_ = std::move(text);
+}
+
+void NetClient::clear_error() {
+  error_.reset();
+}
+
+std::vector<shared::ServerMessage> NetClient::take_inbox() {
+  return std::exchange(inbox_, {});
+}
+
+std::optional<shared::net::NativeSocket> NetClient::socket() const {
+  if (const auto* connection = std::get_if<Connected>(&state_)) return connection->socket.get();
+  return std::nullopt;
+}
+
 void NetClient::drop_connection() {
-  stream.reset();
-  connecting = false;
-  connected = false;
-  rx.reset();
+  state_ = Idle{};
+  inbuf_.clear();
+  outbox_.clear();
 }
 
 void NetClient::lose_connection(std::string text) {
-  stream.reset();
-  connected = false;
-  error = std::move(text);
+  state_ = Idle{};
+  error_ = std::move(text);
 }
 
 void NetClient::connect(const std::string& address) {
-  error.reset();
-  if (connected) send(shared::client_message::Disconnect{});
+  error_.reset();
+  if (connected()) send(shared::client_message::Disconnect{});
   drop_connection();
-  connect_started.reset();
-  inbuf.clear();
-  outbox.clear();
 
-  connecting = true;
-  connect_started = hooks.now();
   auto channel = std::make_shared<ConnectChannel>();
-  rx.emplace(channel);
+  state_ = Connecting{ConnectReceiver(channel), hooks_.now()};
   try {
-    std::thread(connect_worker, ConnectSender(std::move(channel)), address, hooks).detach();
+    std::thread(connect_worker, ConnectSender(std::move(channel)), address, hooks_).detach();
   } catch (const std::system_error&) {
     engine::fatal("failed to spawn thread");
   }
 }
 
 bool NetClient::send(const shared::ClientMessage& message) {
-  if (!stream) return false;
-  const std::vector<uint8_t> frame = shared::encode(message);
-  outbox.insert(outbox.end(), frame.begin(), frame.end());
+  if (!connected()) return false;
+  outbox_.queue(shared::encode(message));
   return flush_outbox();
 }
 
 void NetClient::disconnect() {
-  if (connected) send(shared::client_message::Disconnect{});
+  if (connected()) send(shared::client_message::Disconnect{});
   drop_connection();
-  connect_started.reset();
-  inbuf.clear();
-  outbox.clear();
 }
 
 bool NetClient::flush_outbox() {
-  if (!stream) return false;
-  std::size_t written = 0;
-  bool result = true;
-  while (written < outbox.size()) {
-    const WriteOutcome outcome = write_some(*stream, std::span<const uint8_t>(outbox).subspan(written));
-    if (outcome.status == WriteStatus::Wrote) {
-      if (outcome.count == 0) {
-        result = false;
-        break;
-      }
-      written += outcome.count;
-    } else if (outcome.status == WriteStatus::WouldBlock) {
-      result = outbox.size() - written <= OUTBOX_PENDING_CAP;
-      break;
-    } else if (outcome.status == WriteStatus::Failed) {
+  const auto* connection = std::get_if<Connected>(&state_);
+  if (connection == nullptr) return false;
+  shared::net::Result<shared::net::Flushed> flushed = outbox_.flush(connection->socket.get());
+  if (!flushed) {
+    if (!flushed.error().empty()) {
       diagnostic(
-          fmt::format("[net] flush_outbox write error: IoError {{ message: \"{}\" }}", outcome.message));
-      result = false;
-      break;
+          fmt::format("[net] flush_outbox write error: IoError {{ message: \"{}\" }}", flushed.error()));
     }
-    // Interrupted: try again.
+    return false;
   }
-  // One move of the remainder per flush, however many writes it took.
-  outbox.erase(outbox.begin(), outbox.begin() + static_cast<std::ptrdiff_t>(written));
-  return result;
+  return flushed.value() == shared::net::Flushed::All || outbox_.pending() <= OUTBOX_PENDING_CAP;
 }
 
 void NetClient::poll() {
-  if (connecting) {
-    poll_connecting();
-  } else if (connected) {
-    poll_connected();
+  if (auto* attempt = std::get_if<Connecting>(&state_)) {
+    poll_connecting(*attempt);
+  } else if (const auto* connection = std::get_if<Connected>(&state_)) {
+    poll_connected(*connection);
   }
 }
 
-void NetClient::poll_connecting() {
+void NetClient::poll_connecting(Connecting& attempt) {
   std::optional<ConnectOutcome> outcome;
-  if (!rx) {
-    outcome = std::string("connect lost");
-  } else {
-    ConnectReceiver::Taken taken = rx->try_take();
-    if (taken.status == ConnectReceiver::Status::Received) {
-      outcome = std::move(taken.outcome);
-    } else if (taken.status == ConnectReceiver::Status::SenderGone) {
-      outcome = std::string("connect worker died");
-    }
+  ConnectReceiver::Taken taken = attempt.receiver.try_take();
+  if (taken.status == ConnectReceiver::Status::Received) {
+    outcome = std::move(taken.outcome);
+  } else if (taken.status == ConnectReceiver::Status::SenderGone) {
+    outcome = ConnectOutcome(shared::net::Failure{"connect worker died"});
   }
 
-  if (connect_started && hooks.now() - *connect_started > CONNECT_ATTEMPT_TIMEOUT) {
-    connecting = false;
-    rx.reset();
-    error = "connection timed out";
+  if (hooks_.now() - attempt.started > CONNECT_ATTEMPT_TIMEOUT) {
+    state_ = Idle{};
+    error_ = "connection timed out";
     return;  // a late socket in `outcome` closes here
   }
   if (!outcome) return;
 
-  connecting = false;
-  rx.reset();
-  if (auto* text = std::get_if<std::string>(&*outcome)) {
-    error = std::move(*text);
+  state_ = Idle{};
+  if (!*outcome) {
+    error_ = outcome->take_error();
     return;
   }
-  TcpSocket socket = std::get<TcpSocket>(std::move(*outcome));
-  if (!set_nonblocking(socket)) {
-    error = "socket setup failed";
+  shared::net::Descriptor socket = std::move(outcome->value());
+  if (!shared::net::set_nonblocking(socket)) {
+    error_ = "socket setup failed";
     return;
   }
-  set_nodelay(socket);  // small requests only leave late without it; not a reason to fail
-  stream = std::move(socket);
-  connected = true;
+  (void)shared::net::set_nodelay(socket);  // small requests only leave late without it; not a reason to fail
+  state_ = Connected{std::move(socket)};
 }
 
-void NetClient::poll_connected() {
+void NetClient::poll_connected(const Connected& connection) {
   if (!flush_outbox()) {
     lose_connection("Connection lost");
     diagnostic("[net] poll: flush_outbox failed -> Connection lost");
@@ -257,25 +254,17 @@ void NetClient::poll_connected() {
   }
   // Reads stop at the receive-buffer cap; cutting frames makes room again, so a burst is taken in over
   // several frames, at most one buffer's worth of new bytes per poll.
-  std::size_t fresh = 0;
-  while (true) {
-    shared::SocketStream socket{stream->native()};
-    const std::size_t before = inbuf.size();
-    const shared::ReadResult read = shared::read_into(socket, inbuf);
-    fresh += inbuf.size() - before;
-    if (read.status == shared::ReadStatus::Closed || read.status == shared::ReadStatus::Failed) {
-      diagnostic(fmt::format("[net] poll: read_into -> {} -> Connection lost", read_debug_text(read)));
-      lose_connection("Connection lost");
-      return;
-    }
-    shared::FrameBatch<shared::ServerMessage> batch = shared::decode_frames<shared::ServerMessage>(inbuf);
-    if (batch.error) {
-      lose_connection(fmt::format("Protocol error: {}", batch.error->message));
-      return;
-    }
-    for (auto& message : batch.messages)
-      inbox.push_back(std::move(message));
-    if (read.status != shared::ReadStatus::MorePending || fresh >= shared::READ_BUFFER_CAP) return;
+  shared::net::FramesRead<shared::ServerMessage> read =
+      inbuf_.read(connection.socket.get(), {.fresh_bytes = shared::READ_BUFFER_CAP});
+  // What the read that saw the end brought is dropped with the connection.
+  const std::size_t kept = read.ended() ? read.before_end : read.messages.size();
+  for (std::size_t i = 0; i < kept; ++i)
+    inbox_.push_back(std::move(read.messages[i]));
+  if (read.ended()) {
+    diagnostic(fmt::format("[net] poll: read_into -> {} -> Connection lost", read_debug_text(read.stream)));
+    lose_connection("Connection lost");
+  } else if (read.bad_frame) {
+    lose_connection(fmt::format("Protocol error: {}", read.bad_frame->message));
   }
 }
 

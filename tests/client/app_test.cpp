@@ -121,7 +121,7 @@ TEST(ClientApp, ALostConnectionInGameReturnsToJoinServer) {
   client.app.update();
   ASSERT_EQ(client.state(), AppState::Game);
   client.get<Session>().is_admin = true;
-  client.get<NetClient>().error = "Connection lost";
+  client.get<NetClient>().set_error("Connection lost");
   client.app.update();  // the dispatcher requests the state; the next frame's transition applies it
   client.app.update();
   EXPECT_EQ(client.state(), AppState::JoinServer);

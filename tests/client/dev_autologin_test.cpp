@@ -52,9 +52,9 @@ std::string debug(const Sent& messages) {
 // Counts the connection attempts the client makes from now on (each one resolves its address once).
 std::shared_ptr<std::atomic<int>> count_attempts(NetClient& net) {
   auto count = std::make_shared<std::atomic<int>>(0);
-  net.hooks.resolve = [count](const std::string& address) {
+  net.hooks().resolve = [count](const std::string& address) {
     ++*count;
-    return resolve_address(address);
+    return shared::net::resolve_address(address);
   };
   return count;
 }
@@ -160,11 +160,12 @@ TEST(AutoLogin, AnUnreachableServerLeavesTheRunOnJoinServerWithoutASecondAttempt
     address = closed.address();
   }
   AutoLoginScreens run(credentials(), address);
-  ASSERT_TRUE(run.app.update_until(
-      [&] { return run.app.state() == AppState::JoinServer && !run.net().connecting && *run.attempts > 0; }));
+  ASSERT_TRUE(run.app.update_until([&] {
+    return run.app.state() == AppState::JoinServer && !run.net().connecting() && *run.attempts > 0;
+  }));
   run.app.frame(60);
   EXPECT_EQ(run.app.state(), AppState::JoinServer);
-  EXPECT_FALSE(run.net().connecting || run.net().connected);
+  EXPECT_FALSE(run.net().connecting() || run.net().connected());
   EXPECT_EQ(*run.attempts, 1);
   EXPECT_FALSE(run.session().notice.empty()) << "the failure is shown";
   EXPECT_FALSE(run.auto_login().create_account_sent || run.auto_login().login_sent);
@@ -280,7 +281,7 @@ TEST(AutoLogin, AfterALostConnectionNothingIsRepeatedNotEvenOnAConnectionByHand)
   ASSERT_TRUE(run.reach(AppState::JoinServer)) << run.session().notice;
   run.app.frame(30);
   EXPECT_EQ(run.app.state(), AppState::JoinServer);
-  EXPECT_FALSE(run.net().connecting || run.net().connected);
+  EXPECT_FALSE(run.net().connecting() || run.net().connected());
   EXPECT_EQ(*run.attempts, 1) << "the start-up connection is not made again";
 
   FakeServer again;

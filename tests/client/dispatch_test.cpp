@@ -46,7 +46,7 @@ struct Dispatcher : ::testing::Test {
   // Returns the state requested by the step, if any.
   std::optional<AppState> run(AppState state, std::vector<ServerMessage> batch) {
     for (auto& message : batch)
-      net.inbox.push_back(std::move(message));
+      net.inbox().push_back(std::move(message));
     next_state.next.reset();
     current.value = state;
     const engine::Tick before = ecs.change_tick();
@@ -112,8 +112,8 @@ shared::WorldSnapshot snapshot(bool full, uint64_t houses_rev, uint64_t chest_re
 TEST_F(Dispatcher, PendingErrorDisconnectsFromLoginOnAndKeepsTheQueuedMessages) {
   for (const AppState state : ALL_STATES) {
     SCOPED_TRACE(state_name(state));
-    net.error = "Connection lost";
-    net.inbox.assign(1, sm::LoginOk{});
+    net.set_error("Connection lost");
+    net.inbox().assign(1, sm::LoginOk{});
     session.is_admin = true;
     session.account_creation_open = true;
     hud.admin = true;
@@ -126,8 +126,8 @@ TEST_F(Dispatcher, PendingErrorDisconnectsFromLoginOnAndKeepsTheQueuedMessages) 
     EXPECT_FALSE(session.account_creation_open);
     EXPECT_FALSE(hud.admin);
     EXPECT_FALSE(focus.field.has_value());
-    EXPECT_FALSE(net.error.has_value());
-    EXPECT_EQ(net.inbox.size(), 1u) << "applied by the next frame's step";
+    EXPECT_FALSE(net.error().has_value());
+    EXPECT_EQ(net.inbox().size(), 1u) << "applied by the next frame's step";
     EXPECT_EQ(session.revision, 0u);
     const auto closed = names<Session, HudFlags, TextFocus>();
     EXPECT_EQ(marked, with(with(closed, CLEAN_WORLD),
@@ -151,7 +151,7 @@ TEST_F(Dispatcher, ANewOrALostConnectionStartsFromACleanWorldWithCountersRaised)
     ASSERT_GT(world_rev, 0u);
 
     if (lost) {
-      net.error = "Connection lost";
+      net.set_error("Connection lost");
       run(AppState::Game, {});
       EXPECT_EQ(marked, with(CLEAN_WORLD, names<Session, engine::StateRequest<AppState>>()));
     } else {
@@ -192,18 +192,18 @@ TEST_F(Dispatcher, ConnectOkChecksTheProtocolVersionExactly) {
     const auto requested = run(AppState::Login, {sm::ConnectOk{c.version, true}, sm::LoginOk{{}, true, 3}});
     if (c.accepted) {
       EXPECT_TRUE(session.account_creation_open);
-      EXPECT_FALSE(net.error.has_value());
+      EXPECT_FALSE(net.error().has_value());
       EXPECT_EQ(session.revision, 1u) << "the LoginOk behind it applies";
       EXPECT_EQ(requested, AppState::Characters);
       EXPECT_EQ(marked, with(CLEAN_WORLD, names<Session, engine::StateRequest<AppState>>()));
     } else {
       EXPECT_FALSE(session.account_creation_open);
       EXPECT_EQ(session.notice, "");
-      EXPECT_EQ(net.error,
+      EXPECT_EQ(net.error(),
                 "Version mismatch (server " + c.version + ", client 0.19.0) \u2014 update the client");
       EXPECT_EQ(session.revision, 0u) << "the rest of the batch is dropped";
       EXPECT_FALSE(requested.has_value());
-      EXPECT_TRUE(net.inbox.empty());
+      EXPECT_TRUE(net.inbox().empty());
       EXPECT_TRUE(marked.empty()) << "only the network client was written";
       // The next frame shows the mismatch as a lost connection.
       EXPECT_EQ(run(AppState::Login, {}), AppState::JoinServer);
@@ -300,11 +300,11 @@ TEST_F(Dispatcher, StatesAreRequestedOnlyFromTheNamedScreens) {
 TEST_F(Dispatcher, CreatedCharacterAsksForTheListAgain) {
   LoopbackListener listener;
   net.connect(listener.address());
-  for (int i = 0; i < 5000 && !net.connected; ++i) {
+  for (int i = 0; i < 5000 && !net.connected(); ++i) {
     net.poll();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ASSERT_TRUE(net.connected);
+  ASSERT_TRUE(net.connected());
   auto peer = listener.accept();
   ASSERT_TRUE(peer.has_value());
   run(AppState::CreateCharacter, {sm::CreateCharacterOk{}});

@@ -48,7 +48,7 @@ TEST_F(EndToEnd, ConnectsLogsInCreatesAndSelectsACharacterAndEntersTheGame) {
   session.server_addr = address;
   net.connect(address);
   ASSERT_TRUE(client.update_until([&] { return session.notice == "Connected."; })) << session.notice;
-  EXPECT_TRUE(net.connected);
+  EXPECT_TRUE(net.connected());
   client.request(AppState::Login);
   ASSERT_TRUE(reach(AppState::Login));
 
@@ -65,7 +65,7 @@ TEST_F(EndToEnd, ConnectsLogsInCreatesAndSelectsACharacterAndEntersTheGame) {
   client.request(AppState::JoinServer);
   ASSERT_TRUE(reach(AppState::JoinServer));
   net.connect(address);
-  ASSERT_TRUE(client.update_until([&] { return net.connected && session.notice == "Connected."; }));
+  ASSERT_TRUE(client.update_until([&] { return net.connected() && session.notice == "Connected."; }));
   client.request(AppState::Login);
   ASSERT_TRUE(reach(AppState::Login));
   net.send(cm::Login{"Wanderer", {"wrong"}});
@@ -102,7 +102,7 @@ TEST_F(EndToEnd, ConnectsLogsInCreatesAndSelectsACharacterAndEntersTheGame) {
                                           AppState::Characters, AppState::CreateCharacter,
                                           AppState::Characters, AppState::Game};
   EXPECT_EQ(seen, expected);
-  EXPECT_FALSE(net.error.has_value());
+  EXPECT_FALSE(net.error().has_value());
 }
 
 }  // namespace

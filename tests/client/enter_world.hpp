@@ -24,7 +24,7 @@ inline std::string enter_world(HeadlessClient& client, const std::string& addres
   if (!reach(AppState::JoinServer)) return "no server choice";
   session.server_addr = address;
   net.connect(address);
-  if (!client.update_until([&] { return net.connected; })) return "not connected: " + session.notice;
+  if (!client.update_until([&] { return net.connected(); })) return "not connected: " + session.notice;
   client.request(AppState::Login);
   if (!reach(AppState::Login)) return "no login screen";
   session.account_name = account;

@@ -69,7 +69,7 @@ TEST(FixtureEndToEnd, TheHudFixtureIsInReachOfTheSpawn) {
   ASSERT_TRUE(
       client.update_until([&] { return loot.corpse_id == corpse_id && data.coins == coins + corpse_coins; }));
   EXPECT_FALSE(loot.items.empty());
-  EXPECT_FALSE(net.error.has_value());
+  EXPECT_FALSE(net.error().has_value());
 }
 
 }  // namespace

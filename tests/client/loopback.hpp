@@ -16,21 +16,21 @@
 #include <string>
 #include <vector>
 
-#include "client/tcp_socket.hpp"
 #include "shared/messages.hpp"
+#include "shared/net/socket.hpp"
 #include "shared/proto.hpp"
 
 namespace client {
 
 class LoopbackPeer {
  public:
-  explicit LoopbackPeer(TcpSocket socket) : socket_(std::move(socket)) {}
+  explicit LoopbackPeer(shared::net::Descriptor socket) : socket_(std::move(socket)) {}
 
   // Writes everything, blocking.
   bool write_all(std::span<const uint8_t> bytes) const {
     size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t n = ::send(socket_.native(), bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+      const ssize_t n = ::send(socket_.get(), bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
       if (n <= 0) return false;
       done += static_cast<size_t>(n);
     }
@@ -42,10 +42,10 @@ class LoopbackPeer {
     std::vector<uint8_t> got;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
-      pollfd fd{socket_.native(), POLLIN, 0};
+      pollfd fd{socket_.get(), POLLIN, 0};
       if (::poll(&fd, 1, 20) <= 0) continue;
       uint8_t piece[65536];
-      const ssize_t n = ::recv(socket_.native(), piece, std::min(sizeof(piece), count - got.size()), 0);
+      const ssize_t n = ::recv(socket_.get(), piece, std::min(sizeof(piece), count - got.size()), 0);
       if (n <= 0) break;
       got.insert(got.end(), piece, piece + n);
     }
@@ -56,20 +56,20 @@ class LoopbackPeer {
   bool sees_close(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
-      pollfd fd{socket_.native(), POLLIN, 0};
+      pollfd fd{socket_.get(), POLLIN, 0};
       if (::poll(&fd, 1, 20) <= 0) continue;
       uint8_t piece[4096];
-      const ssize_t n = ::recv(socket_.native(), piece, sizeof(piece), 0);
+      const ssize_t n = ::recv(socket_.get(), piece, sizeof(piece), 0);
       if (n <= 0) return true;
     }
     return false;
   }
 
-  void close() { socket_.close(); }
-  const TcpSocket& socket() const { return socket_; }
+  void close() { socket_.reset(); }
+  const shared::net::Descriptor& socket() const { return socket_; }
 
  private:
-  TcpSocket socket_;
+  shared::net::Descriptor socket_;
 };
 
 // The client's messages that arrived within `wait`, decoded from `pending`, which keeps a frame that the
@@ -87,15 +87,15 @@ inline std::vector<shared::ClientMessage> read_client_messages(const LoopbackPee
 class LoopbackListener {
  public:
   LoopbackListener() {
-    socket_ = TcpSocket(::socket(AF_INET, SOCK_STREAM, 0));
+    socket_ = shared::net::Descriptor(::socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    ::bind(socket_.native(), reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::listen(socket_.native(), 8);
+    ::bind(socket_.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::listen(socket_.get(), 8);
     socklen_t size = sizeof(address);
-    ::getsockname(socket_.native(), reinterpret_cast<sockaddr*>(&address), &size);
+    ::getsockname(socket_.get(), reinterpret_cast<sockaddr*>(&address), &size);
     port_ = ntohs(address.sin_port);
   }
 
@@ -103,15 +103,15 @@ class LoopbackListener {
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
 
   std::optional<LoopbackPeer> accept(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const {
-    pollfd fd{socket_.native(), POLLIN, 0};
+    pollfd fd{socket_.get(), POLLIN, 0};
     if (::poll(&fd, 1, static_cast<int>(timeout.count())) <= 0) return std::nullopt;
-    const int peer = ::accept(socket_.native(), nullptr, nullptr);
+    const int peer = ::accept(socket_.get(), nullptr, nullptr);
     if (peer < 0) return std::nullopt;
-    return LoopbackPeer(TcpSocket(peer));
+    return LoopbackPeer(shared::net::Descriptor(peer));
   }
 
  private:
-  TcpSocket socket_;
+  shared::net::Descriptor socket_;
   uint16_t port_ = 0;
 };
 

@@ -29,6 +29,10 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace sm = shared::server_message;
+using shared::net::Descriptor;
+using shared::net::resolve_address;
+using shared::net::Resolved;
+using shared::net::SocketAddress;
 
 template <class Pred>
 bool poll_until(NetClient& net, Pred done, std::chrono::milliseconds timeout = 5s) {
@@ -54,8 +58,8 @@ std::string chat_text(const shared::ServerMessage& message) {
 struct Connected : ::testing::Test {
   void SetUp() override {
     net.connect(listener.address());
-    ASSERT_TRUE(poll_until(net, [&] { return !net.connecting; }));
-    ASSERT_TRUE(net.connected) << net.error.value_or("");
+    ASSERT_TRUE(poll_until(net, [&] { return !net.connecting(); }));
+    ASSERT_TRUE(net.connected()) << net.error().value_or("");
     peer = listener.accept();
     ASSERT_TRUE(peer.has_value());
   }
@@ -66,14 +70,13 @@ struct Connected : ::testing::Test {
 };
 
 TEST_F(Connected, ConnectGivesANonBlockingStreamAndSendWritesOneFrame) {
-  EXPECT_FALSE(net.connecting);
-  EXPECT_FALSE(net.rx.has_value());
-  EXPECT_FALSE(net.error.has_value());
+  EXPECT_FALSE(net.connecting());
+  EXPECT_FALSE(net.error().has_value());
   const shared::ClientMessage login = shared::client_message::Login{"alice", {"pw"}};
   EXPECT_TRUE(net.send(login));
   const std::vector<uint8_t> expected = shared::encode(login);
   EXPECT_EQ(peer->read_bytes(expected.size()), expected);
-  EXPECT_TRUE(net.outbox.empty());
+  EXPECT_TRUE(net.outbox().empty());
 }
 
 TEST_F(Connected, FramesAreCutWhenCompleteWhateverTheReadsCarry) {
@@ -82,21 +85,21 @@ TEST_F(Connected, FramesAreCutWhenCompleteWhateverTheReadsCarry) {
   ASSERT_TRUE(peer->write_all(std::span(first).first(static_cast<size_t>(half))));
   std::this_thread::sleep_for(20ms);
   net.poll();
-  EXPECT_TRUE(net.inbox.empty());
-  EXPECT_FALSE(net.inbuf.empty());
+  EXPECT_TRUE(net.inbox().empty());
+  EXPECT_GT(net.inbuf_bytes(), 0u);
   ASSERT_TRUE(peer->write_all(std::span(first).subspan(static_cast<size_t>(half))));
-  ASSERT_TRUE(poll_until(net, [&] { return net.inbox.size() == 1; }));
-  EXPECT_EQ(chat_text(net.inbox[0]), "split");
+  ASSERT_TRUE(poll_until(net, [&] { return net.inbox().size() == 1; }));
+  EXPECT_EQ(chat_text(net.inbox()[0]), "split");
 
   std::vector<uint8_t> two = chat_frame("one");
   const std::vector<uint8_t> second = chat_frame("two");
   two.insert(two.end(), second.begin(), second.end());
   ASSERT_TRUE(peer->write_all(two));
-  ASSERT_TRUE(poll_until(net, [&] { return net.inbox.size() == 3; }));
-  EXPECT_EQ(chat_text(net.inbox[1]), "one");
-  EXPECT_EQ(chat_text(net.inbox[2]), "two");
-  EXPECT_TRUE(net.inbuf.empty());
-  EXPECT_TRUE(net.connected);
+  ASSERT_TRUE(poll_until(net, [&] { return net.inbox().size() == 3; }));
+  EXPECT_EQ(chat_text(net.inbox()[1]), "one");
+  EXPECT_EQ(chat_text(net.inbox()[2]), "two");
+  EXPECT_EQ(net.inbuf_bytes(), 0u);
+  EXPECT_TRUE(net.connected());
 }
 
 TEST_F(Connected, PeerCloseIsConnectionLostAndThatPollDecodesNothing) {
@@ -104,42 +107,43 @@ TEST_F(Connected, PeerCloseIsConnectionLostAndThatPollDecodesNothing) {
   peer->close();
   std::this_thread::sleep_for(50ms);
   net.poll();
-  EXPECT_FALSE(net.connected);
-  EXPECT_FALSE(net.stream.has_value());
-  EXPECT_EQ(net.error, "Connection lost");
-  EXPECT_TRUE(net.inbox.empty());
+  EXPECT_FALSE(net.connected());
+  EXPECT_FALSE(net.socket().has_value());
+  EXPECT_EQ(net.error(), "Connection lost");
+  EXPECT_TRUE(net.inbox().empty());
 }
 
 TEST_F(Connected, HeaderOverFrameCapIsAProtocolError) {
   const std::vector<uint8_t> header = {0x00, 0x10, 0x00, 0x01};  // 1,048,577
   ASSERT_TRUE(peer->write_all(header));
-  ASSERT_TRUE(poll_until(net, [&] { return !net.connected; }));
-  EXPECT_EQ(net.error, "Protocol error: frame length over cap");
-  EXPECT_FALSE(net.stream.has_value());
+  ASSERT_TRUE(poll_until(net, [&] { return !net.connected(); }));
+  EXPECT_EQ(net.error(), "Protocol error: frame length over cap");
+  EXPECT_FALSE(net.socket().has_value());
 }
 
 TEST_F(Connected, PendingOutboxOverCapWhileBlockedIsALostConnection) {
   const int small = 65536;
-  ::setsockopt(net.stream->native(), SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
-  ::setsockopt(peer->socket().native(), SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+  ::setsockopt(*net.socket(), SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
+  ::setsockopt(peer->socket().get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
   // The peer never reads, so the socket fills up and then takes nothing more.
-  net.outbox.assign(8u << 20, 0xab);
+  net.outbox().queue(std::vector<uint8_t>(8u << 20, 0xab));
   EXPECT_FALSE(net.flush_outbox());
-  ASSERT_GT(net.outbox.size(), OUTBOX_PENDING_CAP);
+  ASSERT_GT(net.outbox().pending(), OUTBOX_PENDING_CAP);
 
-  net.outbox.assign(OUTBOX_PENDING_CAP, 0xab);
+  net.outbox().clear();
+  net.outbox().queue(std::vector<uint8_t>(OUTBOX_PENDING_CAP, 0xab));
   EXPECT_TRUE(net.flush_outbox());
-  ASSERT_EQ(net.outbox.size(), OUTBOX_PENDING_CAP) << "the socket took bytes, so nothing was measured";
+  ASSERT_EQ(net.outbox().pending(), OUTBOX_PENDING_CAP) << "the socket took bytes, so nothing was measured";
 
-  net.outbox.push_back(0xab);
+  net.outbox().queue(std::vector<uint8_t>{0xab});
   EXPECT_FALSE(net.flush_outbox());
-  EXPECT_EQ(net.outbox.size(), OUTBOX_PENDING_CAP + 1);
-  EXPECT_TRUE(net.connected) << "only the poll drops the connection";
-  EXPECT_FALSE(net.error.has_value());
+  EXPECT_EQ(net.outbox().pending(), OUTBOX_PENDING_CAP + 1);
+  EXPECT_TRUE(net.connected()) << "only the poll drops the connection";
+  EXPECT_FALSE(net.error().has_value());
 
   net.poll();
-  EXPECT_FALSE(net.connected);
-  EXPECT_EQ(net.error, "Connection lost");
+  EXPECT_FALSE(net.connected());
+  EXPECT_EQ(net.error(), "Connection lost");
 }
 
 TEST_F(Connected, BurstOfManyMegabytesIsDeliveredOverSeveralPollsWithBoundedBuffer) {
@@ -159,15 +163,15 @@ TEST_F(Connected, BurstOfManyMegabytesIsDeliveredOverSeveralPollsWithBoundedBuff
       net,
       [&] {
         ++polls;
-        largest_buffer = std::max(largest_buffer, net.inbuf.size());
-        return net.inbox.size() == frames || !net.connected;
+        largest_buffer = std::max(largest_buffer, net.inbuf_bytes());
+        return net.inbox().size() == frames || !net.connected();
       },
       20s);
   writer.join();
   ASSERT_TRUE(all_arrived);
-  EXPECT_TRUE(net.connected) << net.error.value_or("");
-  ASSERT_EQ(net.inbox.size(), static_cast<size_t>(frames));
-  EXPECT_EQ(chat_text(net.inbox.back()), text + std::to_string(frames - 1));
+  EXPECT_TRUE(net.connected()) << net.error().value_or("");
+  ASSERT_EQ(net.inbox().size(), static_cast<size_t>(frames));
+  EXPECT_EQ(chat_text(net.inbox().back()), text + std::to_string(frames - 1));
   EXPECT_GT(polls, 3);
   EXPECT_LE(largest_buffer, shared::READ_BUFFER_CAP + shared::READ_PIECE_BYTES);
 }
@@ -178,22 +182,22 @@ TEST_F(Connected, ConnectWhileConnectedSaysGoodbyeFirst) {
       shared::encode(shared::ClientMessage{shared::client_message::Disconnect{}});
   EXPECT_EQ(peer->read_bytes(goodbye.size()), goodbye);
   EXPECT_TRUE(peer->sees_close());
-  EXPECT_TRUE(net.connecting);
-  EXPECT_FALSE(net.connected);
-  ASSERT_TRUE(poll_until(net, [&] { return net.connected; }));
+  EXPECT_TRUE(net.connecting());
+  EXPECT_FALSE(net.connected());
+  ASSERT_TRUE(poll_until(net, [&] { return net.connected(); }));
 }
 
 TEST_F(Connected, DisconnectSaysGoodbyeAndKeepsErrorAndInbox) {
-  net.inbox.push_back(sm::SelectCharacterOk{});
-  net.error = "kept";
+  net.inbox().push_back(sm::SelectCharacterOk{});
+  net.set_error("kept");
   net.disconnect();
   const std::vector<uint8_t> goodbye =
       shared::encode(shared::ClientMessage{shared::client_message::Disconnect{}});
   EXPECT_EQ(peer->read_bytes(goodbye.size()), goodbye);
-  EXPECT_FALSE(net.connected);
-  EXPECT_FALSE(net.stream.has_value());
-  EXPECT_EQ(net.inbox.size(), 1u);
-  EXPECT_EQ(net.error, "kept");
+  EXPECT_FALSE(net.connected());
+  EXPECT_FALSE(net.socket().has_value());
+  EXPECT_EQ(net.inbox().size(), 1u);
+  EXPECT_EQ(net.error(), "kept");
 }
 
 // The network client's warnings, as the log's layers see them.
@@ -221,10 +225,10 @@ struct Diagnostics : Connected {
 };
 
 TEST_F(Diagnostics, AFailedWriteIsLoggedWithItsErrorAndThenAsTheLostConnection) {
-  ASSERT_EQ(::shutdown(net.stream->native(), SHUT_WR), 0);  // every further write fails
+  ASSERT_EQ(::shutdown(*net.socket(), SHUT_WR), 0);  // every further write fails
   EXPECT_FALSE(net.send(shared::client_message::ListCharacters{}));
   net.poll();
-  EXPECT_EQ(net.error, "Connection lost");
+  EXPECT_EQ(net.error(), "Connection lost");
   const std::string write_error = "[net] flush_outbox write error: IoError { message: \"Broken pipe\" }";
   EXPECT_EQ(warnings->lines,
             (std::vector<std::string>{write_error, write_error,
@@ -233,68 +237,62 @@ TEST_F(Diagnostics, AFailedWriteIsLoggedWithItsErrorAndThenAsTheLostConnection) 
 
 TEST_F(Diagnostics, APeerThatClosesIsLoggedWithTheReadOutcome) {
   peer->close();
-  ASSERT_TRUE(poll_until(net, [&] { return !net.connected; }));
+  ASSERT_TRUE(poll_until(net, [&] { return !net.connected(); }));
   EXPECT_EQ(warnings->lines, std::vector<std::string>{"[net] poll: read_into -> Closed -> Connection lost"});
 }
 
 TEST(NetClient, SendWhileNotConnectedDropsTheMessageQuietly) {
   NetClient net;
   EXPECT_FALSE(net.send(shared::client_message::ListCharacters{}));
-  EXPECT_TRUE(net.outbox.empty());
-  EXPECT_FALSE(net.error.has_value());
+  EXPECT_TRUE(net.outbox().empty());
+  EXPECT_FALSE(net.error().has_value());
 }
 
 // A descriptor number past the process's limit is never open.
-shared::NativeSocket never_open_descriptor() {
+shared::net::NativeSocket never_open_descriptor() {
   rlimit limit{};
   ::getrlimit(RLIMIT_NOFILE, &limit);
-  return static_cast<shared::NativeSocket>(std::min<rlim_t>(limit.rlim_cur, INT_MAX - 1));
+  return static_cast<shared::net::NativeSocket>(std::min<rlim_t>(limit.rlim_cur, INT_MAX - 1));
 }
 
 TEST(NetClient, FailedAttemptsEndWithTheirText) {
-  using ConnectHook = std::function<client::Connected(const SocketAddress&, std::chrono::milliseconds)>;
+  using ConnectHook = std::function<ConnectOutcome(const SocketAddress&, std::chrono::milliseconds)>;
   struct Case {
     std::string address;
     std::function<Resolved(const std::string&)> resolve;
     ConnectHook connect;  // none: the real one
     std::string expected;
   };
-  const auto one_address = [](const std::string&) { return Resolved{{SocketAddress{}}, std::nullopt}; };
+  const auto one_address = [](const std::string&) { return Resolved{std::vector{SocketAddress{}}}; };
   const Case cases[] = {
-      {"somewhere:25000", [](const std::string&) { return Resolved{}; }, {}, "no addresses resolved"},
+      {"somewhere:25000",
+       [](const std::string&) { return Resolved{std::vector<SocketAddress>{}}; },
+       {},
+       "no addresses resolved"},
       {"no-port-here", resolve_address, {}, "invalid socket address"},
       {"x:1",
        [](const std::string&) -> Resolved { throw std::runtime_error("resolver broke"); },
        {},
        "connect worker died"},
       {"x:1", one_address,
-       [](const SocketAddress&, std::chrono::milliseconds) -> client::Connected { throw std::bad_alloc(); },
+       [](const SocketAddress&, std::chrono::milliseconds) -> ConnectOutcome { throw std::bad_alloc(); },
        "connect worker died"},
       {"x:1", one_address,
        [](const SocketAddress&, std::chrono::milliseconds) {
-         return client::Connected{TcpSocket(never_open_descriptor())};
+         return ConnectOutcome{Descriptor(never_open_descriptor())};
        },
        "socket setup failed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
     NetClient net;
-    net.hooks.resolve = c.resolve;
-    if (c.connect) net.hooks.connect = c.connect;
+    net.hooks().resolve = c.resolve;
+    if (c.connect) net.hooks().connect = c.connect;
     net.connect(c.address);
-    ASSERT_TRUE(poll_until(net, [&] { return !net.connecting; })) << c.address;
-    EXPECT_FALSE(net.connected);
-    EXPECT_FALSE(net.rx.has_value());
-    EXPECT_EQ(net.error, c.expected);
+    ASSERT_TRUE(poll_until(net, [&] { return !net.connecting(); })) << c.address;
+    EXPECT_FALSE(net.connected());
+    EXPECT_EQ(net.error(), c.expected);
   }
-}
-
-TEST(NetClient, ConnectingWithoutAPendingWorkerIsConnectLost) {
-  NetClient net;
-  net.connecting = true;
-  net.poll();
-  EXPECT_FALSE(net.connecting);
-  EXPECT_EQ(net.error, "connect lost");
 }
 
 TEST(NetClient, AnAttemptOverTenSecondsTimesOutAndClosesTheLateSocket) {
@@ -303,8 +301,8 @@ TEST(NetClient, AnAttemptOverTenSecondsTimesOutAndClosesTheLateSocket) {
   std::promise<void> gate;
   std::shared_future<void> opened = gate.get_future().share();
   NetClient net;
-  net.hooks.now = [&now] { return now; };
-  net.hooks.resolve = [opened](const std::string& address) {
+  net.hooks().now = [&now] { return now; };
+  net.hooks().resolve = [opened](const std::string& address) {
     opened.wait();
     return resolve_address(address);
   };
@@ -312,8 +310,8 @@ TEST(NetClient, AnAttemptOverTenSecondsTimesOutAndClosesTheLateSocket) {
 
   now += 10s;  // exactly ten seconds still counts as in time
   net.poll();
-  EXPECT_TRUE(net.connecting);
-  EXPECT_FALSE(net.error.has_value());
+  EXPECT_TRUE(net.connecting());
+  EXPECT_FALSE(net.error().has_value());
 
   now += 500ms;
   gate.set_value();
@@ -321,27 +319,26 @@ TEST(NetClient, AnAttemptOverTenSecondsTimesOutAndClosesTheLateSocket) {
   ASSERT_TRUE(peer.has_value()) << "the worker connects in the background";
   std::this_thread::sleep_for(50ms);
   net.poll();
-  EXPECT_FALSE(net.connecting);
-  EXPECT_FALSE(net.connected);
-  EXPECT_FALSE(net.rx.has_value());
-  EXPECT_EQ(net.error, "connection timed out");
+  EXPECT_FALSE(net.connecting());
+  EXPECT_FALSE(net.connected());
+  EXPECT_EQ(net.error(), "connection timed out");
   EXPECT_TRUE(peer->sees_close());
 }
 
-TEST(NetClient, ANewConnectClearsTheErrorAndBuffersButNotTheInbox) {
-  NetClient net;
-  net.hooks.resolve = [](const std::string&) { return Resolved{}; };
-  net.error = "old";
-  net.inbuf = {1, 2, 3};
-  net.outbox = {4};
-  net.inbox.push_back(sm::DeleteCharacterOk{});
+TEST_F(Connected, ANewConnectClearsTheErrorAndBuffersButNotTheInbox) {
+  const std::vector<uint8_t> frame = chat_frame("cut off");
+  ASSERT_TRUE(peer->write_all(std::span(frame).first(3)));
+  ASSERT_TRUE(poll_until(net, [&] { return net.inbuf_bytes() == 3; }));
+  net.hooks().resolve = [](const std::string&) { return Resolved{std::vector<SocketAddress>{}}; };
+  net.set_error("old");
+  net.outbox().queue(std::vector<uint8_t>{4});
+  net.inbox().push_back(sm::DeleteCharacterOk{});
   net.connect("x:1");
-  EXPECT_FALSE(net.error.has_value());
-  EXPECT_TRUE(net.inbuf.empty());
-  EXPECT_TRUE(net.outbox.empty());
-  EXPECT_EQ(net.inbox.size(), 1u);
-  EXPECT_TRUE(net.connecting);
-  EXPECT_TRUE(net.connect_started.has_value());
+  EXPECT_FALSE(net.error().has_value());
+  EXPECT_EQ(net.inbuf_bytes(), 0u);
+  EXPECT_TRUE(net.outbox().empty());
+  EXPECT_EQ(net.inbox().size(), 1u);
+  EXPECT_TRUE(net.connecting());
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(ScreensEndToEnd, FromTheTitleIntoTheGameByClicksAlone) {
   app.click_text("Join Server");
   ASSERT_TRUE(reach(AppState::Game)) << session.notice;
   EXPECT_EQ(session.character_name, "Bo");
-  EXPECT_FALSE(app.get<NetClient>().error.has_value());
+  EXPECT_FALSE(app.get<NetClient>().error().has_value());
 }
 
 #endif

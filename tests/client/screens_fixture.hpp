@@ -204,11 +204,11 @@ struct ScreensApp {
 struct Peer {
   explicit Peer(NetClient& net) {
     net.connect(listener.address());
-    for (int i = 0; i < 5000 && !net.connected; ++i) {
+    for (int i = 0; i < 5000 && !net.connected(); ++i) {
       net.poll();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_TRUE(net.connected);
+    EXPECT_TRUE(net.connected());
     peer = listener.accept();
     EXPECT_TRUE(peer.has_value());
   }

@@ -241,7 +241,7 @@ TEST(JoinServerScreen, EachButtonAndEnterConnectToTheirAddress) {
     }
     EXPECT_EQ(app.get<Session>().server_addr, c.address);
     EXPECT_EQ(app.get<Session>().notice, "Connecting...");
-    EXPECT_TRUE(app.get<NetClient>().connecting);
+    EXPECT_TRUE(app.get<NetClient>().connecting());
   }
 }
 
@@ -268,17 +268,17 @@ TEST_F(JoinServer, BackWhileConnectingAbortsTheAttempt) {
   // The attempt must still be under way when Back is clicked, however quickly the loopback answers.
   std::promise<void> release;
   const std::shared_future<void> released = release.get_future().share();
-  app.get<NetClient>().hooks.resolve = [released](const std::string& address) {
+  app.get<NetClient>().hooks().resolve = [released](const std::string& address) {
     released.wait();
-    return resolve_address(address);
+    return shared::net::resolve_address(address);
   };
   connect_to(app.get<NetClient>(), app.get<Session>(), listener.address());
   app.click_text("Back");
   EXPECT_EQ(app.state(), AppState::Intro);
-  EXPECT_FALSE(app.get<NetClient>().connecting);
+  EXPECT_FALSE(app.get<NetClient>().connecting());
   release.set_value();
   app.frame(20);
-  EXPECT_FALSE(app.get<NetClient>().connected);
+  EXPECT_FALSE(app.get<NetClient>().connected());
 }
 
 struct LoginScreen : Screen {
@@ -404,7 +404,7 @@ TEST_F(LoginScreen, CreateAccountIsShownOnlyWhileCreationIsOpen) {
 TEST_F(LoginScreen, BackSendsDisconnectThenClosesAndReturnsToTheServerChoice) {
   app.click_text("Back");
   EXPECT_EQ(app.state(), AppState::JoinServer);
-  EXPECT_FALSE(app.get<NetClient>().connected);
+  EXPECT_FALSE(app.get<NetClient>().connected());
   const auto sent = peer.received();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<cm::Disconnect>(sent[0]));
@@ -743,7 +743,7 @@ TEST(IntroScreen, QuitGameRequestsASuccessfulExit) {
   app.click_text("Quit Game");
   ASSERT_TRUE(app.get<engine::ExitRequest>().code.has_value());
   EXPECT_EQ(*app.get<engine::ExitRequest>().code, 0);
-  EXPECT_EQ(app.get<NetClient>().connecting, false);
+  EXPECT_EQ(app.get<NetClient>().connecting(), false);
 }
 
 struct AccountsScreen : Screen {

@@ -66,7 +66,7 @@ TEST(TradeEndToEnd, BuysEatsAndDepositsWithTheClientFollowing) {
     return world.snapshot.chest_rev > chest_rev && world.snapshot.chest &&
            world.snapshot.chest->items.count_item("Bread") == bread;
   }));
-  EXPECT_FALSE(net.error.has_value());
+  EXPECT_FALSE(net.error().has_value());
 }
 
 }  // namespace

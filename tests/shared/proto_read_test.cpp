@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "shared/net/frames.hpp"
 #include "shared/proto.hpp"
-#include "shared/socket_stream.hpp"
 
 namespace shared {
 namespace {
@@ -61,7 +61,7 @@ TEST_F(SocketPair, ReadInto_TakesEverythingWaitingThenReportsDrained) {
   // came.
   std::thread writer([&] { write_all(sent); });
   std::vector<uint8_t> buffer;
-  SocketStream stream{ends_[0]};
+  net::SocketStream stream{ends_[0]};
   while (buffer.size() < sent.size()) {
     wait_readable();
     const ReadResult result = read_into(stream, buffer);
@@ -76,7 +76,7 @@ TEST_F(SocketPair, ReadInto_ClosedPeerReportsClosed) {
   write_all({1, 2, 3});
   close_end(ends_[1]);
   std::vector<uint8_t> buffer;
-  SocketStream stream{ends_[0]};
+  net::SocketStream stream{ends_[0]};
   const ReadResult result = read_into(stream, buffer);
   EXPECT_EQ(result.status, ReadStatus::Closed);
   EXPECT_FALSE(result.error);
@@ -85,7 +85,7 @@ TEST_F(SocketPair, ReadInto_ClosedPeerReportsClosed) {
 
 TEST_F(SocketPair, ReadInto_SocketFailureCarriesTheSystemText) {
   std::vector<uint8_t> buffer;
-  SocketStream stream{-1};
+  net::SocketStream stream{-1};
   const ReadResult result = read_into(stream, buffer);
   ASSERT_EQ(result.status, ReadStatus::Failed);
   ASSERT_TRUE(result.error);
@@ -113,7 +113,7 @@ TEST_F(SocketPair, ReadInto_ManyMegabytesOfSmallFramesAllArriveWithinTheCap) {
   });
 
   std::vector<uint8_t> buffer;
-  SocketStream stream{ends_[0]};
+  net::SocketStream stream{ends_[0]};
   size_t received = 0;
   size_t largest_buffer = 0;
   bool closed = false;

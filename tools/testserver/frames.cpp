@@ -3,8 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "shared/socket_stream.hpp"
-
 namespace testserver {
 
 namespace {
@@ -29,29 +27,17 @@ std::optional<size_t> index_in(const std::array<std::string_view, N>& names, std
 
 }  // namespace
 
-Received receive_requests(int fd, std::vector<uint8_t>& buffer) {
-  Received received;
-  shared::SocketStream stream{fd};
+Received receive_requests(shared::net::NativeSocket socket,
+                          shared::net::FrameReader<shared::ClientMessage>& reader) {
   // A few buffers' worth per call, so that one flooding peer cannot starve the others; poll reports the rest.
-  for (int round = 0; round < 4; ++round) {
-    const shared::ReadResult read = shared::read_into(stream, buffer);
-    if (read.status == shared::ReadStatus::Failed) {
-      received.error = read.error ? read.error->message : "read failed";
-      return received;
-    }
-    shared::FrameBatch<shared::ClientMessage> batch = shared::decode_frames<shared::ClientMessage>(buffer);
-    if (batch.error) {
-      received.error = batch.error->message;
-      return received;
-    }
-    for (shared::ClientMessage& message : batch.messages)
-      received.messages.push_back(std::move(message));
-    if (read.status == shared::ReadStatus::Closed) {
-      received.open = false;
-      return received;
-    }
-    // A full buffer has had its frames cut; anything still waiting in the socket comes next.
-    if (read.status == shared::ReadStatus::Drained) return received;
+  shared::net::FramesRead<shared::ClientMessage> read = reader.read(socket, {.fillings = 4});
+  Received received{std::move(read.messages), true, {}};
+  if (read.stream.status == shared::ReadStatus::Failed) {
+    received.error = read.stream.error ? read.stream.error->message : "read failed";
+  } else if (read.bad_frame) {
+    received.error = read.bad_frame->message;
+  } else if (read.stream.status == shared::ReadStatus::Closed) {
+    received.open = false;
   }
   return received;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/net/frames.hpp"
 #include "shared/proto.hpp"
 
 namespace testserver {
@@ -16,8 +17,9 @@ struct Received {
   std::string error;  // set when the connection must end: a read failure or a frame that cannot be decoded
 };
 
-// Reads what the non-blocking socket has ready into `buffer` and cuts every complete frame off it.
-Received receive_requests(int fd, std::vector<uint8_t>& buffer);
+// Reads what the non-blocking socket has ready and cuts every complete frame off what arrived.
+Received receive_requests(shared::net::NativeSocket socket,
+                          shared::net::FrameReader<shared::ClientMessage>& reader);
 
 std::vector<uint8_t> frame_of(const shared::ServerMessage& message);
 

@@ -21,7 +21,7 @@ std::string help_text() {
       "A game-server peer for tests and local play. Accounts and characters live in memory only.\n"
       "\n"
       "  --bind ADDRESS          numeric address to listen on (default 127.0.0.1)\n"
-      "  --port N                port to listen on (default 25000); 0 picks a free one. The first line of\n"
+      "  --port N                port to listen on (default {}); 0 picks a free one. The first line of\n"
       "                          standard output is always \"listening on ADDRESS:PORT\"\n"
       "  --version-override TEXT announce this protocol version instead of {}\n"
       "  --refuse TEXT           answer every connection with ConnectFail and this reason\n"
@@ -57,7 +57,7 @@ std::string help_text() {
       "  sleep MS                wait MS milliseconds\n"
       "  close                   close the connection\n"
       "After the last step the connection stays open and requests are only logged.\n",
-      PROTOCOL_VERSION);
+      shared::net::DEFAULT_PORT, shared::net::PROTOCOL_VERSION);
 }
 
 CommandLine parse_command_line(const std::vector<std::string_view>& arguments) {

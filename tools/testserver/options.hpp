@@ -7,14 +7,14 @@
 #include <string_view>
 #include <vector>
 
-namespace testserver {
+#include "shared/net/protocol.hpp"
 
-inline constexpr std::string_view PROTOCOL_VERSION = "0.19.0";
+namespace testserver {
 
 struct ServerOptions {
   std::string bind = "127.0.0.1";
-  uint16_t port = 25000;
-  std::string version{PROTOCOL_VERSION};  // announced in ConnectOk
+  uint16_t port = shared::net::DEFAULT_PORT;
+  std::string version{shared::net::PROTOCOL_VERSION};  // announced in ConnectOk
   std::optional<std::string> refuse;      // answer ConnectFail with this reason instead
   std::vector<std::string> admins;        // accounts that are administrators from their creation on
   uint32_t max_characters = 3;

@@ -1,17 +1,27 @@
 #include "tools/testserver/peer.hpp"
 
+#include <fmt/format.h>
 #include <poll.h>
-#include <sys/socket.h>
-
-#include <cerrno>
-#include <cstring>
 
 namespace testserver {
 
+namespace {
+
+// Long enough for a loaded machine, short enough that a test with no server fails soon.
+constexpr std::chrono::seconds CONNECT_TIMEOUT{4};
+
+}  // namespace
+
 std::optional<Peer> Peer::connect(const std::string& host, uint16_t port) {
-  SocketResult<Fd> connected = connect_to(host, port);
-  if (!connected.value || !set_nonblocking(connected.value->get())) return std::nullopt;
-  return Peer(std::move(*connected.value));
+  const std::string address = host.find(':') == std::string::npos ? fmt::format("{}:{}", host, port)
+                                                                  : fmt::format("[{}]:{}", host, port);
+  shared::net::Resolved resolved = shared::net::resolve_address(address);
+  if (!resolved || resolved.value().empty()) return std::nullopt;
+  shared::net::Result<shared::net::Descriptor> connected =
+      shared::net::connect_with_timeout(resolved.value().front(), CONNECT_TIMEOUT);
+  if (!connected || !shared::net::set_nonblocking(connected.value())) return std::nullopt;
+  (void)shared::net::set_nodelay(connected.value());  // requests only leave late without it
+  return Peer(std::move(connected.value()));
 }
 
 bool Peer::send(const shared::ClientMessage& message) {
@@ -19,55 +29,43 @@ bool Peer::send(const shared::ClientMessage& message) {
 }
 
 bool Peer::send_raw(const std::vector<uint8_t>& bytes) {
-  size_t sent = 0;
-  while (sent < bytes.size() && open_) {
-    const ssize_t written = ::send(fd_.get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (written > 0) {
-      sent += static_cast<size_t>(written);
-    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-      pollfd writable{fd_.get(), POLLOUT, 0};
+  shared::net::FrameWriter writer;
+  writer.queue(bytes);
+  while (!writer.empty() && open_) {
+    shared::net::Result<shared::net::Flushed> flushed = writer.flush(socket_.get());
+    if (!flushed) {
+      open_ = false;
+      error_ = flushed.error().empty() ? "the socket took nothing" : flushed.error();
+    } else if (flushed.value() == shared::net::Flushed::WouldBlock) {
+      pollfd writable{socket_.get(), POLLOUT, 0};
       ::poll(&writable, 1, 100);
       // Reading meanwhile keeps a server that is itself blocked on sending from stalling both ends.
       read_ready();
-    } else {
-      open_ = false;
-      error_ = std::strerror(errno);
     }
   }
-  return sent == bytes.size();
+  return writer.empty();
 }
 
 void Peer::read_ready() {
-  uint8_t scratch[65536];
-  while (open_) {
-    const ssize_t got = ::recv(fd_.get(), scratch, sizeof scratch, 0);
-    if (got > 0) {
-      received_.insert(received_.end(), scratch, scratch + got);
-    } else if (got == 0) {
-      open_ = false;
-      error_ = "closed by the server";
-    } else if (errno == EINTR) {
-      continue;
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      break;
-    } else {
-      open_ = false;
-      error_ = std::strerror(errno);
-    }
-  }
-  shared::FrameBatch<shared::ServerMessage> batch = shared::decode_frames<shared::ServerMessage>(received_);
-  if (batch.error) {
-    open_ = false;
-    error_ = batch.error->message;
-    return;
-  }
-  for (shared::ServerMessage& message : batch.messages)
+  if (!open_) return;
+  shared::net::FramesRead<shared::ServerMessage> read = reader_.read(socket_.get(), {});
+  for (shared::ServerMessage& message : read.messages)
     inbox_.push_back(std::move(message));
+  if (read.bad_frame) {
+    open_ = false;
+    error_ = read.bad_frame->message;
+  } else if (read.stream.status == shared::ReadStatus::Failed) {
+    open_ = false;
+    error_ = read.stream.error ? read.stream.error->message : "read failed";
+  } else if (read.stream.status == shared::ReadStatus::Closed) {
+    open_ = false;
+    error_ = "closed by the server";
+  }
 }
 
 void Peer::pump(std::chrono::milliseconds wait) {
   if (!open_) return;
-  pollfd readable{fd_.get(), POLLIN, 0};
+  pollfd readable{socket_.get(), POLLIN, 0};
   if (::poll(&readable, 1, static_cast<int>(wait.count())) > 0) read_ready();
 }
 

@@ -10,8 +10,9 @@
 #include <variant>
 #include <vector>
 
+#include "shared/net/frames.hpp"
+#include "shared/net/socket.hpp"
 #include "shared/proto.hpp"
-#include "tools/testserver/socket.hpp"
 
 namespace testserver {
 
@@ -19,7 +20,7 @@ class Peer {
  public:
   static std::optional<Peer> connect(const std::string& host, uint16_t port);
 
-  int fd() const { return fd_.get(); }
+  shared::net::NativeSocket fd() const { return socket_.get(); }
   bool open() const { return open_; }
   const std::string& error() const { return error_; }
 
@@ -39,13 +40,13 @@ class Peer {
   std::deque<shared::ServerMessage>& inbox() { return inbox_; }
 
  private:
-  explicit Peer(Fd fd) : fd_(std::move(fd)) {}
+  explicit Peer(shared::net::Descriptor socket) : socket_(std::move(socket)) {}
   void read_ready();
 
-  Fd fd_;
+  shared::net::Descriptor socket_;
   bool open_ = true;
   std::string error_;
-  std::vector<uint8_t> received_;
+  shared::net::FrameReader<shared::ServerMessage> reader_;
   std::deque<shared::ServerMessage> inbox_;
 };
 

@@ -1,7 +1,6 @@
 #include "tools/testserver/server.hpp"
 
 #include <poll.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,10 +11,12 @@
 #include <variant>
 #include <vector>
 
+#include "shared/net/frames.hpp"
+#include "shared/net/socket.hpp"
 #include "tools/testserver/frames.hpp"
 #include "tools/testserver/live.hpp"
 #include "tools/testserver/log.hpp"
-#include "tools/testserver/socket.hpp"
+#include "tools/testserver/wake_pipe.hpp"
 
 namespace testserver {
 
@@ -32,44 +33,21 @@ struct ScriptProgress {
 
 struct Connection {
   uint64_t id = 0;
-  Fd fd;
+  shared::net::Descriptor socket;
   std::string peer;
-  std::vector<uint8_t> received;
-  std::vector<uint8_t> outgoing;
-  size_t outgoing_sent = 0;  // bytes at the front of `outgoing` already written
-  bool closing = false;      // close once everything queued is written
-  bool dead = false;         // close now
+  shared::net::FrameReader<shared::ClientMessage> reader;
+  shared::net::FrameWriter writer;
+  bool closing = false;  // close once everything queued is written
+  bool dead = false;     // close now
   ScriptProgress script;
 
-  size_t pending() const { return outgoing.size() - outgoing_sent; }
-
-  void queue(const std::vector<uint8_t>& bytes) {
-    if (outgoing_sent == outgoing.size()) {
-      outgoing.clear();
-      outgoing_sent = 0;
-    }
-    outgoing.insert(outgoing.end(), bytes.begin(), bytes.end());
-  }
+  size_t pending() const { return writer.pending(); }
+  void queue(const std::vector<uint8_t>& bytes) { writer.queue(bytes); }
 };
 
 // Writes what the socket accepts; false when the connection broke.
 bool flush(Connection& connection) {
-  while (connection.pending() > 0) {
-    const ssize_t written = ::send(connection.fd.get(), connection.outgoing.data() + connection.outgoing_sent,
-                                   connection.pending(), MSG_NOSIGNAL);
-    if (written > 0) {
-      connection.outgoing_sent += static_cast<size_t>(written);
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      return true;
-    } else {
-      return false;
-    }
-  }
-  connection.outgoing.clear();
-  connection.outgoing_sent = 0;
-  return true;
+  return connection.writer.flush(connection.socket.get()).ok();
 }
 
 }  // namespace
@@ -77,7 +55,7 @@ bool flush(Connection& connection) {
 struct Server::State {
   ServerOptions options;
   std::optional<Script> script;
-  Listener listener;
+  shared::net::Listener listener;
   WakePipe wake;
   std::atomic<bool> stop_requested{false};
   std::map<uint64_t, Connection> connections;
@@ -85,7 +63,8 @@ struct Server::State {
   LiveGame live;
   Clock::time_point next_tick = Clock::now() + TICK;
 
-  State(ServerOptions options_in, std::optional<Script> script_in, Listener listener_in, WakePipe wake_in)
+  State(ServerOptions options_in, std::optional<Script> script_in, shared::net::Listener listener_in,
+        WakePipe wake_in)
       : options(std::move(options_in)),
         script(std::move(script_in)),
         listener(std::move(listener_in)),
@@ -102,11 +81,11 @@ struct Server::State {
 };
 
 void Server::State::accept_all() {
-  while (std::optional<Accepted> accepted = accept_from(listener)) {
+  while (std::optional<shared::net::Accepted> accepted = shared::net::accept_from(listener)) {
     const uint64_t id = next_id++;
     Connection& connection = connections[id];
     connection.id = id;
-    connection.fd = std::move(accepted->fd);
+    connection.socket = std::move(accepted->socket);
     connection.peer = std::move(accepted->peer);
     log_line("#{} connected from {}", id, connection.peer);
     if (!script) {
@@ -132,7 +111,7 @@ void Server::State::deliver(Outbox& out) {
 }
 
 void Server::State::read_from(Connection& connection) {
-  Received received = receive_requests(connection.fd.get(), connection.received);
+  Received received = receive_requests(connection.socket.get(), connection.reader);
   for (shared::ClientMessage& message : received.messages) {
     if (connection.dead || connection.closing) break;
     const size_t kind = message.index();
@@ -243,11 +222,11 @@ void Server::State::serve(std::optional<Clock::time_point> deadline) {
 
     polled.clear();
     polled_ids.clear();
-    polled.push_back(pollfd{listener.fd.get(), POLLIN, 0});
+    polled.push_back(pollfd{listener.socket.get(), POLLIN, 0});
     polled.push_back(pollfd{wake.read_end.get(), POLLIN, 0});
     for (const auto& [id, connection] : connections) {
       const short events = static_cast<short>(POLLIN | (connection.pending() > 0 ? POLLOUT : 0));
-      polled.push_back(pollfd{connection.fd.get(), events, 0});
+      polled.push_back(pollfd{connection.socket.get(), events, 0});
       polled_ids.push_back(id);
     }
     int timeout_ms = -1;
@@ -273,12 +252,12 @@ void Server::State::serve(std::optional<Clock::time_point> deadline) {
 }
 
 Server::Start Server::start(const ServerOptions& options, std::optional<Script> script) {
-  SocketResult<Listener> listener = listen_on(options.bind, options.port);
-  if (!listener.value) return Start{std::nullopt, listener.error};
+  shared::net::Result<shared::net::Listener> listener = shared::net::listen_on(options.bind, options.port);
+  if (!listener) return Start{std::nullopt, listener.take_error()};
   std::optional<WakePipe> wake = WakePipe::make();
   if (!wake) return Start{std::nullopt, "cannot make the wake pipe"};
   auto state =
-      std::make_unique<State>(options, std::move(script), std::move(*listener.value), std::move(*wake));
+      std::make_unique<State>(options, std::move(script), std::move(listener.value()), std::move(*wake));
   return Start{Server(std::move(state)), {}};
 }
 

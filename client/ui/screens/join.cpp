@@ -67,18 +67,18 @@ void update_join_server(MenuPresses<JoinAction> presses,
   }
   if (keys->just_pressed(engine::KeyCode::Enter)) connect_to(*net, *session, typed());
 
-  if (net.read().connected) {
+  if (net.read().connected()) {
     next_state->set(AppState::Login);
     return;
   }
-  if (const auto& error = net.read().error) {
+  if (const auto& error = net.read().error()) {
     session->notice = fmt::format("Connection failed: {}", *error);
-    net->error.reset();
+    net->clear_error();
   }
 }
 
 void cleanup_join_server(engine::Resource<NetClient> net) {
-  if (net.read().connecting) net->disconnect();
+  if (net.read().connecting()) net->disconnect();
 }
 
 }  // namespace

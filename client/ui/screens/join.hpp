@@ -7,10 +7,11 @@
 #include <string_view>
 
 #include "engine/app/app.hpp"
+#include "shared/net/protocol.hpp"
 
 namespace client {
 
-inline constexpr uint16_t DEFAULT_PORT = 25000;
+using shared::net::DEFAULT_PORT;
 inline constexpr std::string_view LOCAL_ADDRESS = "127.0.0.1";
 
 // The public game server's host name: a setting, also the caption of its button. The default never resolves
@@ -22,7 +23,7 @@ struct PublicServer {
 struct IpField {};
 enum class JoinAction : uint8_t { PublicServer, LocalServer, Connect, Back };
 
-struct NetClient;
+class NetClient;
 struct Session;
 
 // What "Connect" and Enter connect to: empty means the local server, no colon means the default port.
