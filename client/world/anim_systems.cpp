@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "client/world/grips.hpp"
 #include "client/world/target_ring.hpp"
 
 namespace client {
@@ -13,18 +14,12 @@ std::optional<engine::Entity> find_player(engine::Entity actor,
                                           const engine::Query<engine::AnimationPlayer>& players) {
   thread_local std::vector<engine::Entity> stack;
   stack.clear();
-  const auto push_children = [&](engine::Entity entity) {
-    if (const auto list = children.get(entity)) {
-      const auto& entities = std::get<0>(*list).entities;
-      stack.insert(stack.end(), entities.begin(), entities.end());
-    }
-  };
-  push_children(actor);
+  push_children(stack, children, actor);
   while (!stack.empty()) {
     const engine::Entity entity = stack.back();
     stack.pop_back();
     if (players.contains(entity)) return entity;
-    push_children(entity);
+    push_children(stack, children, entity);
   }
   return std::nullopt;
 }

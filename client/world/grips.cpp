@@ -257,15 +257,21 @@ constexpr std::array<BoneAlias, 15> BONE_ALIASES{{
     {"mixamorig:RightFoot", "foot_r"},
 }};
 
-// Lookups run for every held and worn model every frame: the key is composed in one buffer per thread that
-// keeps its capacity, so a lookup allocates nothing once the longest key has been seen.
+// Lookups run for every held and worn model every frame: the key is composed on the stack, so a lookup
+// allocates nothing. Only a key longer than any model and bone name would be is built on the heap.
 const Grip* find_joined(const GripTable& table, std::string_view first, std::string_view second) {
-  thread_local std::string key;
-  key.assign(first);
-  key.push_back('@');
-  key.append(second);
-  const auto it = table.find(std::string_view(key));
-  return it == table.end() ? nullptr : &it->second;
+  constexpr std::size_t KEY_CAPACITY = 128;
+  const std::size_t size = first.size() + 1 + second.size();
+  const auto lookup = [&](std::string_view key) -> const Grip* {
+    const auto it = table.find(key);
+    return it == table.end() ? nullptr : &it->second;
+  };
+  if (size > KEY_CAPACITY) return lookup(std::string(first) + '@' + std::string(second));
+  std::array<char, KEY_CAPACITY> key;
+  std::copy(first.begin(), first.end(), key.begin());
+  key[first.size()] = '@';
+  std::copy(second.begin(), second.end(), key.begin() + static_cast<std::ptrdiff_t>(first.size() + 1));
+  return lookup(std::string_view(key.data(), size));
 }
 
 const Grip* find_bare(const GripTable& table, std::string_view model) {
@@ -296,14 +302,6 @@ bool same_bone_but_side(std::string_view a, std::string_view b) {
   return true;
 }
 
-// In stored order, so that popping from the back visits the later children first.
-void push_children(std::vector<engine::Entity>& stack, const ChildrenQuery& children, engine::Entity entity) {
-  if (const auto list = children.get(entity)) {
-    const auto& entities = std::get<0>(*list).entities;
-    stack.insert(stack.end(), entities.begin(), entities.end());
-  }
-}
-
 }  // namespace
 
 std::optional<std::string_view> bone_alias(std::string_view node_name) {
@@ -315,16 +313,21 @@ std::optional<std::string_view> bone_alias(std::string_view node_name) {
 Grip held_grip_on(const HeldGrips& grips, std::string_view model, std::string_view bone,
                   std::optional<std::string_view> other_bone, const Grip& fallback) {
   const GripTable& table = grips.grips;
-  const std::optional<std::string_view> kind = hand_kind_of(model);
+  // The catalogue is asked only once a model key has missed, which on the game rig is rare.
+  std::optional<std::optional<std::string_view>> kind;
+  const auto kind_of = [&] {
+    if (!kind) kind = hand_kind_of(model);
+    return *kind;
+  };
   if (other_bone) {
     if (const Grip* grip = find_joined(table, model, *other_bone)) return *grip;
-    if (kind)
-      if (const Grip* grip = find_joined(table, *kind, *other_bone)) return *grip;
+    if (const auto hand = kind_of())
+      if (const Grip* grip = find_joined(table, *hand, *other_bone)) return *grip;
   }
   if (const Grip* grip = find_joined(table, model, bone)) return *grip;
   if (const Grip* grip = find_bare(table, model)) return *grip;
-  if (kind)
-    if (const Grip* grip = find_joined(table, *kind, bone)) return *grip;
+  if (const auto hand = kind_of())
+    if (const Grip* grip = find_joined(table, *hand, bone)) return *grip;
   return fallback;
 }
 
@@ -354,6 +357,14 @@ Grip worn_grip_on(const WornGrips& grips, std::string_view model, const Mount& m
   out.r += tuned->r - base.grip.r;
   out.s = tuned->s / base.grip.s * mount.grip.s;
   return out;
+}
+
+// In stored order, so that popping from the back visits the later children first.
+void push_children(std::vector<engine::Entity>& stack, const ChildrenQuery& children, engine::Entity entity) {
+  if (const auto list = children.get(entity)) {
+    const auto& entities = std::get<0>(*list).entities;
+    stack.insert(stack.end(), entities.begin(), entities.end());
+  }
 }
 
 std::vector<engine::Entity> collect_descendants(engine::Entity root, const ChildrenQuery& children,

@@ -197,5 +197,7 @@ std::vector<engine::Entity> collect_descendants(engine::Entity root, const Child
                                                 bool skip_listed,
                                                 const std::unordered_set<engine::Entity>& listed);
 bool is_descendant(engine::Entity root, engine::Entity target, const ChildrenQuery& children);
+// One step of those walks: the entity's children pushed in stored order.
+void push_children(std::vector<engine::Entity>& stack, const ChildrenQuery& children, engine::Entity entity);
 
 }  // namespace client
