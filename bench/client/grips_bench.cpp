@@ -1,50 +1,19 @@
 // The grip lookups that gear attachment makes for every held and worn model in every frame, with the heap
-// allocations per call. This program's global operator new counts calls.
+// allocations per call.
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "bench/common/counting_new.hpp"
 #include "client/world/grips.hpp"
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-}  // namespace
-
-// The compiler cannot see that these forwarders pair malloc with free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept {
-  std::free(memory);
-}
-void operator delete(void* memory, size_t) noexcept {
-  std::free(memory);
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* memory, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}
 
 namespace {
 
 template <class Call>
 void count_allocations(benchmark::State& state, Call call) {
-  const uint64_t before = allocations.load(std::memory_order_relaxed);
+  const uint64_t before = bench_alloc::heap_allocations();
   for (auto _ : state)
     benchmark::DoNotOptimize(call());
-  const uint64_t made = allocations.load(std::memory_order_relaxed) - before;
+  const uint64_t made = bench_alloc::heap_allocations() - before;
   state.counters["allocs_per_call"] =
       benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
 }
