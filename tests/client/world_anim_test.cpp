@@ -14,16 +14,8 @@ namespace {
 
 constexpr float DT = 1.0f / 64.0f;  // exact in binary
 
-AppConfig anim_config() {
-  AppConfig config = headless_config();
-#ifdef TOVRANE_ASSET_DIR
-  config.asset_dir = TOVRANE_ASSET_DIR;
-#endif
-  return config;
-}
-
 struct AnimClient : HeadlessClient {
-  AnimClient() : HeadlessClient(anim_config()) {
+  AnimClient() : HeadlessClient(generated_assets_config()) {
     app.use_manual_clock(std::chrono::microseconds(15625));
     app.update();
     request(AppState::Game);
