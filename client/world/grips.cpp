@@ -274,6 +274,13 @@ const Grip* find_joined(const GripTable& table, std::string_view first, std::str
   return lookup(std::string_view(key.data(), size));
 }
 
+// Keys sharing a prefix sit together in the ordered table, so one probe tells whether any key of a model
+// (or hand kind) exists before its composed keys are tried one by one.
+bool has_key_starting(const GripTable& table, std::string_view prefix) {
+  const auto it = table.lower_bound(prefix);
+  return it != table.end() && it->first.starts_with(prefix);
+}
+
 const Grip* find_bare(const GripTable& table, std::string_view model) {
   const auto it = table.find(model);
   return it == table.end() ? nullptr : &it->second;
@@ -319,13 +326,18 @@ Grip held_grip_on(const HeldGrips& grips, std::string_view model, std::string_vi
     if (!kind) kind = hand_kind_of(model);
     return *kind;
   };
-  if (other_bone) {
+  // On the game rig the first key usually hits; past it, one probe spares the model's other keys.
+  if (other_bone)
     if (const Grip* grip = find_joined(table, model, *other_bone)) return *grip;
+  const bool model_keys = has_key_starting(table, model);
+  if (other_bone) {
     if (const auto hand = kind_of())
       if (const Grip* grip = find_joined(table, *hand, *other_bone)) return *grip;
   }
-  if (const Grip* grip = find_joined(table, model, bone)) return *grip;
-  if (const Grip* grip = find_bare(table, model)) return *grip;
+  if (model_keys) {
+    if (const Grip* grip = find_joined(table, model, bone)) return *grip;
+    if (const Grip* grip = find_bare(table, model)) return *grip;
+  }
   if (const auto hand = kind_of())
     if (const Grip* grip = find_joined(table, *hand, bone)) return *grip;
   return fallback;
