@@ -12,6 +12,7 @@
 
 #include "client/app/app_state.hpp"
 #include "client/app/assembly.hpp"
+#include "client/world/anim_systems.hpp"
 #include "client/world/sync_entities.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/state.hpp"
@@ -137,6 +138,27 @@ void sync_once(engine::World& world, engine::CommandQueue& queue) {
   queue.apply(world);
 }
 
+// Runs the animation state machine on the app's world by itself, as the schedule would.
+void animate_once(engine::World& world, engine::CommandQueue& queue) {
+  const engine::SystemTicks ticks{world.change_tick(), world.change_tick() + 1};
+  using Graphs = engine::AssetStore<engine::AnimationGraph>;
+  // Binding is done in steady state, so nothing writes the graph store and its stamp can stay local.
+  engine::Tick graphs_stamp = 0;
+  client::animate_walks(
+      engine::Deferred(world, queue),
+      engine::Resource<Graphs>(*world.resource_mut<Graphs>(), *world.resource_ticks<Graphs>(), ticks,
+                               graphs_stamp),
+      world.query<const engine::Children>(ticks), world.query<engine::AnimationPlayer>(ticks),
+      world.query<engine::Entity, client::AnimCtl, const client::AnimClips, const client::Moving,
+                  engine::Optional<const client::Seated>, engine::Optional<const client::TwoHanded>,
+                  engine::Optional<const client::LocalPlayer>>(ticks),
+      engine::OptionalResource<const client::GatherProgress>(
+          world.resource<client::GatherProgress>(), *world.resource_ticks<client::GatherProgress>(), ticks),
+      engine::Resource<const engine::Time>(*world.resource<engine::Time>(),
+                                           *world.resource_ticks<engine::Time>(), ticks));
+  queue.apply(world);
+}
+
 void frame(benchmark::State& state, bool stepping) {
   Crowd& crowd = crowd_app();
   if (!crowd.ready) {
@@ -176,6 +198,25 @@ void BM_CrowdSyncStill(benchmark::State& state) {
 void BM_CrowdSyncEveryoneSteps(benchmark::State& state) {
   sync_only(state, true);
 }
+// Steady state: every actor bound and playing its loop.
+void BM_CrowdAnimateWalks(benchmark::State& state) {
+  Crowd& crowd = crowd_app();
+  if (!crowd.ready) {
+    state.SkipWithError("the crowd did not load");
+    return;
+  }
+  engine::CommandQueue queue;
+  engine::World& world = crowd.app.world();
+  animate_once(world, queue);
+  std::size_t bound = 0;
+  for (auto [ctl] : world.query<const client::AnimCtl>())
+    bound += ctl.player.has_value();
+  state.counters["bound"] = static_cast<double>(bound);
+  for (auto _ : state)
+    animate_once(world, queue);
+}
+
+BENCHMARK(BM_CrowdAnimateWalks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrowdFrameStill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrowdFrameEveryoneSteps)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrowdSyncStill)->Unit(benchmark::kMicrosecond);

@@ -6,44 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/common/counting_new.hpp"
 #include "bench/shared/world_frame.hpp"
 #include "shared/proto.hpp"
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-}  // namespace
-
-// The compiler cannot see that these forwarders pair malloc with free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept {
-  std::free(memory);
-}
-void operator delete(void* memory, size_t) noexcept {
-  std::free(memory);
-}
-// The standard library allocates some temporary buffers through the nothrow form; it must pair with the
-// replaced delete too.
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* memory, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}
 
 namespace {
 
@@ -59,9 +27,9 @@ void encode_world_state(benchmark::State& state) {
   size_t frame_size = 0;
   uint64_t allocated = 0;
   for (auto _ : state) {
-    const uint64_t before = allocations.load(std::memory_order_relaxed);
+    const uint64_t before = bench_alloc::heap_allocations();
     std::vector<uint8_t> frame = encode(message);
-    allocated += allocations.load(std::memory_order_relaxed) - before;
+    allocated += bench_alloc::heap_allocations() - before;
     frame_size = frame.size();
     benchmark::DoNotOptimize(frame.data());
   }
@@ -80,9 +48,9 @@ void decode_world_state(benchmark::State& state) {
                                          frame.size() - FRAME_HEADER_BYTES);
   uint64_t allocated = 0;
   for (auto _ : state) {
-    const uint64_t before = allocations.load(std::memory_order_relaxed);
+    const uint64_t before = bench_alloc::heap_allocations();
     DecodeResult<ServerMessage> decoded = decode_message<ServerMessage>(payload);
-    allocated += allocations.load(std::memory_order_relaxed) - before;
+    allocated += bench_alloc::heap_allocations() - before;
     if (!decoded.value) state.SkipWithError("decoding failed");
     benchmark::DoNotOptimize(decoded);
   }

@@ -3,6 +3,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "client/app/app_state.hpp"
+#include "client/world/anim_systems.hpp"
 #include "client/world/camera.hpp"
 #include "client/world/campfire.hpp"
 #include "client/world/chest.hpp"
@@ -116,6 +117,11 @@ void WorldPlugin::build(engine::App& app) {
                   engine::SystemGroup(engine::system<&merge_props>(), engine::system<&rebake_house_paths>())
                       .run_if(in_game));
   app.add_systems(engine::Update, engine::system<&sync_entities>().run_if(in_game));
+  app.declare_set<AnimSystems>();
+  for (const AppState state : {AppState::Game, AppState::Characters, AppState::CreateCharacter})
+    app.add_systems(engine::Update,
+                    engine::system<&animate_walks>().in_set<AnimSystems>().run_if(engine::in_state(state)));
+  app.add_systems(engine::Update, engine::system<&trigger_attack_anims>().run_if(in_game));
 
   // Registered here with their own subsystems, under the same run conditions:
   // - in Game: the actor systems (lerp_to_target, corpse_tumble_system, corpse_ground_system),

@@ -21,6 +21,15 @@ inline AppConfig headless_config() {
   return config;
 }
 
+// The same on the generated asset folder, where the build made one, so that models and clips load.
+inline AppConfig generated_assets_config() {
+  AppConfig config = headless_config();
+#ifdef TOVRANE_ASSET_DIR
+  config.asset_dir = TOVRANE_ASSET_DIR;
+#endif
+  return config;
+}
+
 struct HeadlessClient {
   explicit HeadlessClient(const AppConfig& config = headless_config()) { build_app(app, config); }
 

@@ -32,16 +32,8 @@ void count_target_changes(engine::Resource<TargetChanges> out,
   out->turned += turned.count();
 }
 
-AppConfig sync_config() {
-  AppConfig config = headless_config();
-#ifdef TOVRANE_ASSET_DIR
-  config.asset_dir = TOVRANE_ASSET_DIR;
-#endif
-  return config;
-}
-
 struct SyncClient : HeadlessClient {
-  SyncClient() : HeadlessClient(sync_config()) {
+  SyncClient() : HeadlessClient(generated_assets_config()) {
     app.use_manual_clock(std::chrono::microseconds(15625));
     app.insert_resource(TargetChanges{});
     app.add_systems(engine::Update, engine::system<&count_target_changes>());
