@@ -6,7 +6,9 @@
 #include "client/world/camera.hpp"
 #include "client/world/campfire.hpp"
 #include "client/world/chest.hpp"
+#include "client/world/corpse_settle.hpp"
 #include "client/world/grips.hpp"
+#include "client/world/motion.hpp"
 #include "client/world/rig_debug.hpp"
 #include "client/world/skybox.hpp"
 #include "client/world/sync_entities.hpp"
@@ -116,10 +118,13 @@ void WorldPlugin::build(engine::App& app) {
                   engine::SystemGroup(engine::system<&merge_props>(), engine::system<&rebake_house_paths>())
                       .run_if(in_game));
   app.add_systems(engine::Update, engine::system<&sync_entities>().run_if(in_game));
+  app.add_systems(engine::Update, engine::SystemGroup(engine::system<&lerp_to_target>(),
+                                                      engine::system<&corpse_tumble_system>(),
+                                                      engine::system<&corpse_ground_system>())
+                                      .run_if(in_game));
 
   // Registered here with their own subsystems, under the same run conditions:
-  // - in Game: the actor systems (lerp_to_target, corpse_tumble_system, corpse_ground_system),
-  //   animate_walks in AnimSystems, trigger_attack_anims, the cameras (camera_follow, camera_zoom,
+  // - in Game: animate_walks in AnimSystems, trigger_attack_anims, the cameras (camera_follow, camera_zoom,
   //   charview_orbit), the seven equipment and look systems, the six rig overlay systems (rig_debug_freeze
   //   after AnimSystems), movement_input, and the chain ui_hover_system -> pick_system -> hud_input_system
   //   -> placement_system;
