@@ -9,6 +9,7 @@
 #include "client/world/corpse_settle.hpp"
 #include "client/world/grips.hpp"
 #include "client/world/motion.hpp"
+#include "client/world/movement_input.hpp"
 #include "client/world/rig_debug.hpp"
 #include "client/world/skybox.hpp"
 #include "client/world/sync_entities.hpp"
@@ -93,7 +94,7 @@ void teardown_game(engine::Deferred commands,
   for (auto [entity] : entities)
     commands.despawn_recursive(entity);
   zoom->value = 1.0f;
-  move->last_dir = {0.0f, 0.0f};  // the run/walk choice stays
+  move->dir = {0.0f, 0.0f};  // the run/walk choice stays
   paved->tiles.clear();
   placing->deed.reset();
   // The merged props went with the other game entities; the next stay bakes them anew.
@@ -110,7 +111,7 @@ void WorldPlugin::build(engine::App& app) {
   // In every state: the sky shows as soon as its faces have loaded, usually on the intro screen.
   app.add_systems(engine::Update, engine::system<&assemble_skybox>());
   app.add_systems(engine::on_enter(AppState::Game), engine::system<&setup_game>(),
-                  engine::system<&spawn_chest>());
+                  engine::system<&spawn_chest>(), engine::system<&announce_running>());
   app.add_systems(engine::on_exit(AppState::Game), engine::system<&teardown_game>());
 
   const engine::Condition in_game = engine::in_state(AppState::Game);
@@ -118,15 +119,16 @@ void WorldPlugin::build(engine::App& app) {
                   engine::SystemGroup(engine::system<&merge_props>(), engine::system<&rebake_house_paths>())
                       .run_if(in_game));
   app.add_systems(engine::Update, engine::system<&sync_entities>().run_if(in_game));
-  app.add_systems(engine::Update, engine::SystemGroup(engine::system<&lerp_to_target>(),
-                                                      engine::system<&corpse_tumble_system>(),
-                                                      engine::system<&corpse_ground_system>())
-                                      .run_if(in_game));
+  app.add_systems(
+      engine::Update,
+      engine::SystemGroup(engine::system<&lerp_to_target>(), engine::system<&corpse_tumble_system>(),
+                          engine::system<&corpse_ground_system>(), engine::system<&movement_input>())
+          .run_if(in_game));
 
   // Registered here with their own subsystems, under the same run conditions:
   // - in Game: animate_walks in AnimSystems, trigger_attack_anims, the cameras (camera_follow, camera_zoom,
   //   charview_orbit), the seven equipment and look systems, the six rig overlay systems (rig_debug_freeze
-  //   after AnimSystems), movement_input, and the chain ui_hover_system -> pick_system -> hud_input_system
+  //   after AnimSystems), and the chain ui_hover_system -> pick_system -> hud_input_system
   //   -> placement_system;
   // - in Characters: animate_walks, the equipment systems and the rig overlay systems;
   // - in CreateCharacter: animate_walks and the equipment systems, without the rig overlay.

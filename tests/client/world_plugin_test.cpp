@@ -116,7 +116,7 @@ TEST(WorldPlugin, EnteringAndLeavingGameTwiceLeavesOneFreshStay) {
   EXPECT_EQ(look(client), StaySnapshot{});
   EXPECT_EQ(client.count<const GameCamera>(), 1u);
   EXPECT_EQ(client.get<CameraZoom>().value, 1.0f);
-  EXPECT_EQ(client.get<MoveInput>().last_dir, glm::vec2(0.0f));
+  EXPECT_EQ(client.get<MoveInput>().dir, glm::vec2(0.0f));
   EXPECT_FALSE(client.get<MoveInput>().running);
   EXPECT_TRUE(client.get<PavedTiles>().tiles.empty());
   EXPECT_FALSE(client.get<PlacingDeed>().deed.has_value());
