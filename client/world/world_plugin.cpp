@@ -90,7 +90,7 @@ void teardown_game(engine::Deferred commands,
                    engine::Query<engine::Entity, engine::With<GameEntity>> entities,
                    engine::Resource<CameraZoom> zoom, engine::Resource<MoveInput> move,
                    engine::Resource<PavedTiles> paved, engine::Resource<PlacingDeed> placing,
-                   engine::Resource<PropBake> props) {
+                   engine::Resource<PropBake> props, engine::Resource<CharView> view) {
   for (auto [entity] : entities)
     commands.despawn_recursive(entity);
   zoom->value = 1.0f;
@@ -99,6 +99,8 @@ void teardown_game(engine::Deferred commands,
   placing->deed.reset();
   // The merged props went with the other game entities; the next stay bakes them anew.
   props->baked = false;
+  // The next stay starts in the follow view; the orbit's angles and distance are kept for the next visit.
+  if (view.read().active) view->active = false;
 }
 
 void WorldPlugin::build(engine::App& app) {
@@ -122,13 +124,15 @@ void WorldPlugin::build(engine::App& app) {
   app.add_systems(
       engine::Update,
       engine::SystemGroup(engine::system<&lerp_to_target>(), engine::system<&corpse_tumble_system>(),
-                          engine::system<&corpse_ground_system>(), engine::system<&movement_input>())
+                          engine::system<&corpse_ground_system>(), engine::system<&movement_input>(),
+                          engine::system<&camera_follow>(), engine::system<&camera_zoom>(),
+                          engine::system<&charview_orbit>())
           .run_if(in_game));
 
   // Registered here with their own subsystems, under the same run conditions:
-  // - in Game: animate_walks in AnimSystems, trigger_attack_anims, the cameras (camera_follow, camera_zoom,
-  //   charview_orbit), the seven equipment and look systems, the six rig overlay systems (rig_debug_freeze
-  //   after AnimSystems), and the chain ui_hover_system -> pick_system -> hud_input_system
+  // - in Game: animate_walks in AnimSystems, trigger_attack_anims, the seven equipment and look systems,
+  //   the six rig overlay systems (rig_debug_freeze after AnimSystems), and the chain ui_hover_system ->
+  //   pick_system -> hud_input_system
   //   -> placement_system;
   // - in Characters: animate_walks, the equipment systems and the rig overlay systems;
   // - in CreateCharacter: animate_walks and the equipment systems, without the rig overlay.

@@ -11,6 +11,8 @@
 
 #include "client/app/app_state.hpp"
 #include "client/world/camera.hpp"
+#include "client/world/camera_offset.hpp"
+#include "client/world/entities.hpp"
 #include "client/world/props.hpp"
 #include "client/world/skybox.hpp"
 #include "engine/app/app.hpp"
@@ -64,15 +66,34 @@ inline bool run_until_ready(engine::App& app, std::chrono::seconds budget) {
   return false;
 }
 
-// Puts the game camera at `eye`, looking at `focus` with +Y up; the next frame draws from there.
+// Puts the game camera at `eye`, looking at `focus` with +Y up; the next frame draws from there. The game
+// camera aims above the own character, so a stand-in own character is placed under the focus when the
+// scene has none; the follow offset gives the eye when it can, the character view's orbit otherwise.
 inline void place_game_camera(engine::World& world, glm::vec3 eye, glm::vec3 focus) {
-  const auto camera = world.query<engine::Entity, engine::With<client::GameCamera>>().single();
-  if (!camera) return;
-  const auto [entity] = *camera;
-  if (auto* transform = world.get_mut<engine::Transform>(entity)) {
-    transform->translation = eye;
-    transform->rotation = glm::quatLookAtRH(glm::normalize(focus - eye), glm::vec3{0.0f, 1.0f, 0.0f});
+  const glm::vec3 under = focus - glm::vec3{0.0f, client::LOOK_AT_HEIGHT, 0.0f};
+  const auto own = world.query<engine::Entity, engine::With<client::LocalPlayer>>().single();
+  if (!own) {
+    world.spawn(client::GameEntity{}, client::LocalPlayer{}, engine::Transform{under});
+  } else if (const auto [entity] = *own; world.get<client::EntityId>(entity)) {
+    // The scene's own character stays where the snapshot put it: the orbit reaches the eye around it.
+    const glm::vec3 at = world.get<engine::Transform>(entity)->translation;
+    world.resource_mut<client::CharView>()->enter(eye - at, std::nullopt, std::nullopt);
+    return;
+  } else {
+    world.get_mut<engine::Transform>(entity)->translation = under;  // the stand-in of an earlier call
   }
+  const glm::vec3 offset = eye - under;
+  const glm::vec3 follow = client::cam_offset();
+  const float zoom = offset.y / follow.y;
+  client::CharView& view = *world.resource_mut<client::CharView>();
+  const bool followable = zoom >= client::CAMERA_ZOOM_MIN && zoom <= client::CAMERA_ZOOM_MAX &&
+                          glm::length(follow * zoom - offset) < 1e-4f;
+  if (!followable) {
+    view.enter(offset, std::nullopt, std::nullopt);
+    return;
+  }
+  view.active = false;
+  world.resource_mut<client::CameraZoom>()->value = zoom;
 }
 
 }  // namespace gpu_test
