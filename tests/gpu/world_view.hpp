@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "client/app/app_state.hpp"
 #include "client/world/camera.hpp"
@@ -66,21 +68,28 @@ inline bool run_until_ready(engine::App& app, std::chrono::seconds budget) {
   return false;
 }
 
-// Puts the game camera at `eye`, looking at `focus` with +Y up; the next frame draws from there. The game
-// camera aims above the own character, so a stand-in own character is placed under the focus when the
-// scene has none; the follow offset gives the eye when it can, the character view's orbit otherwise.
+// Puts the game camera at `eye`, looking at `focus` with +Y up; the next frame draws from there. The follow
+// offset gives the eye when it can, the character view's orbit otherwise.
 inline void place_game_camera(engine::World& world, glm::vec3 eye, glm::vec3 focus) {
   const glm::vec3 under = focus - glm::vec3{0.0f, client::LOOK_AT_HEIGHT, 0.0f};
-  const auto own = world.query<engine::Entity, engine::With<client::LocalPlayer>>().single();
-  if (!own) {
-    world.spawn(client::GameEntity{}, client::LocalPlayer{}, engine::Transform{under});
-  } else if (const auto [entity] = *own; world.get<client::EntityId>(entity)) {
-    // The scene's own character stays where the snapshot put it: the orbit reaches the eye around it.
-    const glm::vec3 at = world.get<engine::Transform>(entity)->translation;
-    world.resource_mut<client::CharView>()->enter(eye - at, std::nullopt, std::nullopt);
-    return;
+  // The follow camera aims above the one own character: a stand-in under the focus takes that part, and a
+  // synced own character gives it up, so that the picture shows what was asked for.
+  std::optional<engine::Entity> stand_in;
+  std::vector<engine::Entity> synced;
+  for (auto [entity, id] : world.query<engine::Entity, engine::Optional<const client::EntityId>,
+                                       engine::With<client::LocalPlayer>>()) {
+    if (id) {
+      synced.push_back(entity);
+    } else {
+      stand_in = entity;
+    }
+  }
+  for (const engine::Entity entity : synced)
+    world.remove<client::LocalPlayer>(entity);
+  if (stand_in) {
+    world.get_mut<engine::Transform>(*stand_in)->translation = under;
   } else {
-    world.get_mut<engine::Transform>(entity)->translation = under;  // the stand-in of an earlier call
+    world.spawn(client::GameEntity{}, client::LocalPlayer{}, engine::Transform{under});
   }
   const glm::vec3 offset = eye - under;
   const glm::vec3 follow = client::cam_offset();
