@@ -13,7 +13,7 @@
 namespace client {
 
 struct MoveInput {
-  glm::vec2 last_dir{0.0f};  // the direction last sent to the server
+  glm::vec2 dir{0.0f};  // the direction last sent to the server
   bool running = true;
 };
 

@@ -7,7 +7,10 @@
 #include "client/world/camera.hpp"
 #include "client/world/campfire.hpp"
 #include "client/world/chest.hpp"
+#include "client/world/corpse_settle.hpp"
 #include "client/world/grips.hpp"
+#include "client/world/motion.hpp"
+#include "client/world/movement_input.hpp"
 #include "client/world/rig_debug.hpp"
 #include "client/world/skybox.hpp"
 #include "client/world/sync_entities.hpp"
@@ -88,15 +91,17 @@ void teardown_game(engine::Deferred commands,
                    engine::Query<engine::Entity, engine::With<GameEntity>> entities,
                    engine::Resource<CameraZoom> zoom, engine::Resource<MoveInput> move,
                    engine::Resource<PavedTiles> paved, engine::Resource<PlacingDeed> placing,
-                   engine::Resource<PropBake> props) {
+                   engine::Resource<PropBake> props, engine::Resource<CharView> view) {
   for (auto [entity] : entities)
     commands.despawn_recursive(entity);
   zoom->value = 1.0f;
-  move->last_dir = {0.0f, 0.0f};  // the run/walk choice stays
+  move->dir = {0.0f, 0.0f};  // the run/walk choice stays
   paved->tiles.clear();
   placing->deed.reset();
   // The merged props went with the other game entities; the next stay bakes them anew.
   props->baked = false;
+  // The next stay starts in the follow view; the orbit's angles and distance are kept for the next visit.
+  if (view.read().active) view->active = false;
 }
 
 void WorldPlugin::build(engine::App& app) {
@@ -109,7 +114,7 @@ void WorldPlugin::build(engine::App& app) {
   // In every state: the sky shows as soon as its faces have loaded, usually on the intro screen.
   app.add_systems(engine::Update, engine::system<&assemble_skybox>());
   app.add_systems(engine::on_enter(AppState::Game), engine::system<&setup_game>(),
-                  engine::system<&spawn_chest>());
+                  engine::system<&spawn_chest>(), engine::system<&announce_running>());
   app.add_systems(engine::on_exit(AppState::Game), engine::system<&teardown_game>());
 
   const engine::Condition in_game = engine::in_state(AppState::Game);
@@ -122,12 +127,18 @@ void WorldPlugin::build(engine::App& app) {
     app.add_systems(engine::Update,
                     engine::system<&animate_walks>().in_set<AnimSystems>().run_if(engine::in_state(state)));
   app.add_systems(engine::Update, engine::system<&trigger_attack_anims>().run_if(in_game));
+  app.add_systems(
+      engine::Update,
+      engine::SystemGroup(engine::system<&lerp_to_target>(), engine::system<&corpse_tumble_system>(),
+                          engine::system<&corpse_ground_system>(), engine::system<&movement_input>(),
+                          engine::system<&camera_follow>(), engine::system<&camera_zoom>(),
+                          engine::system<&charview_orbit>())
+          .run_if(in_game));
 
   // Registered here with their own subsystems, under the same run conditions:
-  // - in Game: the actor systems (lerp_to_target, corpse_tumble_system, corpse_ground_system),
-  //   animate_walks in AnimSystems, trigger_attack_anims, the cameras (camera_follow, camera_zoom,
-  //   charview_orbit), the seven equipment and look systems, the six rig overlay systems (rig_debug_freeze
-  //   after AnimSystems), movement_input, and the chain ui_hover_system -> pick_system -> hud_input_system
+  // - in Game: animate_walks in AnimSystems, trigger_attack_anims, the seven equipment and look systems,
+  //   the six rig overlay systems (rig_debug_freeze after AnimSystems), and the chain ui_hover_system ->
+  //   pick_system -> hud_input_system
   //   -> placement_system;
   // - in Characters: animate_walks, the equipment systems and the rig overlay systems;
   // - in CreateCharacter: animate_walks and the equipment systems, without the rig overlay.

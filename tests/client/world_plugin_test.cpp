@@ -109,6 +109,7 @@ TEST(WorldPlugin, EnteringAndLeavingGameTwiceLeavesOneFreshStay) {
   client.get<SelectedHouse>().tile = shared::TileCoord{3, 4};
   client.get<AdminState>() = AdminState{2, 2};
   client.get<PropBake>().baked = true;
+  client.get<CharView>() = CharView{1.0f, 0.5f, 12.0f, true};
   client.get<WorldLabels>().labels.emplace(EntityId{EntityId::Mob{1}}, engine::Entity{});
 
   client.go(AppState::Intro);
@@ -116,8 +117,11 @@ TEST(WorldPlugin, EnteringAndLeavingGameTwiceLeavesOneFreshStay) {
   EXPECT_EQ(look(client), StaySnapshot{});
   EXPECT_EQ(client.count<const GameCamera>(), 1u);
   EXPECT_EQ(client.get<CameraZoom>().value, 1.0f);
-  EXPECT_EQ(client.get<MoveInput>().last_dir, glm::vec2(0.0f));
+  EXPECT_EQ(client.get<MoveInput>().dir, glm::vec2(0.0f));
   EXPECT_FALSE(client.get<MoveInput>().running);
+  // The next stay opens in the follow view; the orbit is kept for the next visit.
+  EXPECT_EQ(client.get<CharView>().active, false);
+  EXPECT_EQ(client.get<CharView>().dist, 12.0f);
   EXPECT_TRUE(client.get<PavedTiles>().tiles.empty());
   EXPECT_FALSE(client.get<PlacingDeed>().deed.has_value());
   EXPECT_FALSE(client.get<SelectedHouse>().tile.has_value());

@@ -115,9 +115,9 @@ TEST(ActorShot, EachActorShowsInItsOwnPlaceOnTheGrass) {
   state.snapshot = scripted();
   state.received = true;
   ASSERT_TRUE(gpu_test::run_until_ready(app, std::chrono::seconds(60))) << "the actors' models did not load";
+  EXPECT_EQ((app.world().query<const EntityId, const LocalPlayer>().count()), 1u);
   gpu_test::place_game_camera(app.world(), EYE, FOCUS);
   app.update();
-  EXPECT_EQ((app.world().query<const EntityId, const LocalPlayer>().count()), 1u);
   const Shot after(shot(app, "actors"));
   ASSERT_TRUE(after.loaded());
 

@@ -8,9 +8,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "client/app/app_state.hpp"
 #include "client/world/camera.hpp"
+#include "client/world/camera_offset.hpp"
+#include "client/world/entities.hpp"
 #include "client/world/props.hpp"
 #include "client/world/skybox.hpp"
 #include "engine/app/app.hpp"
@@ -64,15 +68,41 @@ inline bool run_until_ready(engine::App& app, std::chrono::seconds budget) {
   return false;
 }
 
-// Puts the game camera at `eye`, looking at `focus` with +Y up; the next frame draws from there.
+// Puts the game camera at `eye`, looking at `focus` with +Y up; the next frame draws from there. The follow
+// offset gives the eye when it can, the character view's orbit otherwise.
 inline void place_game_camera(engine::World& world, glm::vec3 eye, glm::vec3 focus) {
-  const auto camera = world.query<engine::Entity, engine::With<client::GameCamera>>().single();
-  if (!camera) return;
-  const auto [entity] = *camera;
-  if (auto* transform = world.get_mut<engine::Transform>(entity)) {
-    transform->translation = eye;
-    transform->rotation = glm::quatLookAtRH(glm::normalize(focus - eye), glm::vec3{0.0f, 1.0f, 0.0f});
+  const glm::vec3 under = focus - glm::vec3{0.0f, client::LOOK_AT_HEIGHT, 0.0f};
+  // The follow camera aims above the one own character: a stand-in under the focus takes that part, and a
+  // synced own character gives it up, so that the picture shows what was asked for.
+  std::optional<engine::Entity> stand_in;
+  std::vector<engine::Entity> synced;
+  for (auto [entity, id] : world.query<engine::Entity, engine::Optional<const client::EntityId>,
+                                       engine::With<client::LocalPlayer>>()) {
+    if (id) {
+      synced.push_back(entity);
+    } else {
+      stand_in = entity;
+    }
   }
+  for (const engine::Entity entity : synced)
+    world.remove<client::LocalPlayer>(entity);
+  if (stand_in) {
+    world.get_mut<engine::Transform>(*stand_in)->translation = under;
+  } else {
+    world.spawn(client::GameEntity{}, client::LocalPlayer{}, engine::Transform{under});
+  }
+  const glm::vec3 offset = eye - under;
+  const glm::vec3 follow = client::cam_offset();
+  const float zoom = offset.y / follow.y;
+  client::CharView& view = *world.resource_mut<client::CharView>();
+  const bool followable = zoom >= client::CAMERA_ZOOM_MIN && zoom <= client::CAMERA_ZOOM_MAX &&
+                          glm::length(follow * zoom - offset) < 1e-4f;
+  if (!followable) {
+    view.enter(offset, std::nullopt, std::nullopt);
+    return;
+  }
+  view.active = false;
+  world.resource_mut<client::CameraZoom>()->value = zoom;
 }
 
 }  // namespace gpu_test
