@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "engine/anim/animation_plugin.hpp"
+#include "engine/app/fatal.hpp"
+#include "engine/app/log_plugin.hpp"
 #include "engine/assets/asset_plugin.hpp"
 #include "engine/diag/diagnostics_plugin.hpp"
 #include "engine/input/input_plugin.hpp"
-#include "engine/app/fatal.hpp"
-#include "engine/app/log_plugin.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/scene/scene_plugin.hpp"
 #include "engine/transform/transform_plugin.hpp"

@@ -21,7 +21,8 @@ struct Velocity {
 // Items are entities; divide the time per item by two for the time per entity and component.
 void query_two_components(benchmark::State& state) {
   World world;
-  for (int i = 0; i < 100'000; ++i) world.spawn(Position{}, Velocity{});
+  for (int i = 0; i < 100'000; ++i)
+    world.spawn(Position{}, Velocity{});
   for (auto _ : state) {
     world.advance_change_tick();
     for (auto [position, velocity] : world.query<Position, const Velocity>()) {
@@ -38,10 +39,12 @@ BENCHMARK(query_two_components);
 
 void query_two_components_read_only(benchmark::State& state) {
   World world;
-  for (int i = 0; i < 100'000; ++i) world.spawn(Position{}, Velocity{});
+  for (int i = 0; i < 100'000; ++i)
+    world.spawn(Position{}, Velocity{});
   for (auto _ : state) {
     float sum = 0;
-    for (auto [position, velocity] : world.query<const Position, const Velocity>()) sum += position.x + velocity.x;
+    for (auto [position, velocity] : world.query<const Position, const Velocity>())
+      sum += position.x + velocity.x;
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * 100'000);
@@ -55,9 +58,11 @@ void deferred_spawn_despawn(benchmark::State& state) {
   std::vector<Entity> spawned(10'000);
   for (auto _ : state) {
     Deferred commands(world, queue);
-    for (auto& e : spawned) e = commands.spawn(Position{}, Velocity{});
+    for (auto& e : spawned)
+      e = commands.spawn(Position{}, Velocity{});
     queue.apply(world);
-    for (const Entity e : spawned) commands.despawn(e);
+    for (const Entity e : spawned)
+      commands.despawn(e);
     queue.apply(world);
   }
   state.SetItemsProcessed(state.iterations() * 10'000);
@@ -68,9 +73,11 @@ BENCHMARK(deferred_spawn_despawn);
 void schedule_of_empty_systems(benchmark::State& state) {
   App app;
   app.use_manual_clock(std::chrono::milliseconds(16));
-  for (int i = 0; i < 200; ++i) app.add_systems(Update, system([] {}, "bench::empty_" + std::to_string(i)));
+  for (int i = 0; i < 200; ++i)
+    app.add_systems(Update, system([] {}, "bench::empty_" + std::to_string(i)));
   app.update();
-  for (auto _ : state) app.update();
+  for (auto _ : state)
+    app.update();
   state.SetItemsProcessed(state.iterations() * 200);
 }
 BENCHMARK(schedule_of_empty_systems);

@@ -23,7 +23,8 @@ std::vector<uint8_t> big_model() {
   std::vector<float> positions, normals, uvs;
   for (uint32_t z = 0; z < side; ++z) {
     for (uint32_t x = 0; x < side; ++x) {
-      positions.insert(positions.end(), {static_cast<float>(x), std::sin(static_cast<float>(x + z) * 0.1f), static_cast<float>(z)});
+      positions.insert(positions.end(), {static_cast<float>(x), std::sin(static_cast<float>(x + z) * 0.1f),
+                                         static_cast<float>(z)});
       normals.insert(normals.end(), {0, 1, 0});
       uvs.insert(uvs.end(), {static_cast<float>(x) / side, static_cast<float>(z) / side});
     }
@@ -41,7 +42,10 @@ std::vector<uint8_t> big_model() {
   const int t = b.floats(uvs, "VEC2", 2);
   const int i = b.indices32(indices);
   b.add("materials", {{"name", "ground"}});
-  b.add("meshes", {{"primitives", {{{"attributes", {{"POSITION", p}, {"NORMAL", n}, {"TEXCOORD_0", t}}}, {"indices", i}, {"material", 0}}}}});
+  b.add("meshes", {{"primitives",
+                    {{{"attributes", {{"POSITION", p}, {"NORMAL", n}, {"TEXCOORD_0", t}}},
+                      {"indices", i},
+                      {"material", 0}}}}});
   b.add("nodes", {{"name", "top"}, {"children", {1, 2, 3, 4, 5, 6, 7, 8, 9}}});
   for (int k = 1; k < 10; ++k) {
     nlohmann::json node = {{"name", "part" + std::to_string(k)}, {"translation", {k, 0, 0}}};
@@ -110,7 +114,8 @@ void BM_InstanceSceneHundredTimes(benchmark::State& state) {
       holders.push_back(app.world().spawn(Transform{}, SceneInstance{scene}));
     app.update();  // the instances spawn in pre-update
     state.PauseTiming();
-    for (const Entity holder : holders) despawn_recursive(app.world(), holder);
+    for (const Entity holder : holders)
+      despawn_recursive(app.world(), holder);
     state.ResumeTiming();
   }
 }
@@ -153,7 +158,8 @@ void BM_EvaluateTwoHundredPlayers(benchmark::State& state) {
     const Entity top = world.spawn(Transform{}, std::move(player), AnimationGraphRef{graph_handle});
     Entity parent = top;
     for (int bone = 0; bone < 15; ++bone) {
-      parent = spawn_child(world, parent, Transform{}, AnimatedNode{ids[static_cast<std::size_t>(bone)], top});
+      parent =
+          spawn_child(world, parent, Transform{}, AnimatedNode{ids[static_cast<std::size_t>(bone)], top});
     }
   }
   for (auto _ : state)

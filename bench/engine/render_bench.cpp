@@ -32,9 +32,10 @@ void BM_ExtractFrame2000Entities(benchmark::State& state) {
   world.spawn(sun, WorldTransform{});
   const Aabb unit{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
   for (int i = 0; i < 2000; ++i) {
-    const glm::vec3 at{static_cast<float>(i % 50) * 2.0f - 50.0f, 0.0f, static_cast<float>(i / 50) * 2.0f - 40.0f};
-    world.spawn(WorldTransform{to_matrix(from_translation(at))}, MeshRef{mesh}, MaterialRef<StandardMaterial>{material},
-                unit);
+    const glm::vec3 at{static_cast<float>(i % 50) * 2.0f - 50.0f, 0.0f,
+                       static_cast<float>(i / 50) * 2.0f - 40.0f};
+    world.spawn(WorldTransform{to_matrix(from_translation(at))}, MeshRef{mesh},
+                MaterialRef<StandardMaterial>{material}, unit);
   }
   RenderFrame frame;
   extract_frame(world, {1280, 720}, frame);  // inserts the visibility flags once

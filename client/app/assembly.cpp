@@ -7,15 +7,15 @@
 
 #include "client/app/app_state.hpp"
 #include "client/app/build_tag.hpp"
-#include "client/dev/dev.hpp"
-#include "client/dev/dev_timing.hpp"
-#include "client/net/dispatch.hpp"
-#include "client/fx/effects.hpp"
 #include "client/app/frame_limiter.hpp"
 #include "client/app/log_file_layer.hpp"
-#include "client/net/net.hpp"
 #include "client/app/state.hpp"
 #include "client/app/state_log.hpp"
+#include "client/dev/dev.hpp"
+#include "client/dev/dev_timing.hpp"
+#include "client/fx/effects.hpp"
+#include "client/net/dispatch.hpp"
+#include "client/net/net.hpp"
 #include "client/ui/hud/hud_plugin.hpp"
 #include "client/ui/screens/screens_plugin.hpp"
 #include "client/ui/widgets/text_focus.hpp"
@@ -58,8 +58,8 @@ engine::Window primary_window(const Options& options, std::string_view build_tag
 
 std::string banner_text(std::string_view build_tag, const std::filesystem::path& exe_dir,
                         const std::filesystem::path& asset_dir) {
-  return fmt::format("TovraneGame client build {} starting\nexe_dir: {}\nasset_dir: {}\nplatform: {} {}", build_tag,
-                     exe_dir.string(), asset_dir.string(), TARGET_OS, TARGET_ARCH);
+  return fmt::format("TovraneGame client build {} starting\nexe_dir: {}\nasset_dir: {}\nplatform: {} {}",
+                     build_tag, exe_dir.string(), asset_dir.string(), TARGET_OS, TARGET_ARCH);
 }
 
 void build_app(engine::App& app, const AppConfig& config) {

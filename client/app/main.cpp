@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "client/app/asset_dir.hpp"
 #include "client/app/assembly.hpp"
+#include "client/app/asset_dir.hpp"
 #include "client/app/build_tag.hpp"
 #include "client/app/crashlog.hpp"
 #include "client/app/env.hpp"

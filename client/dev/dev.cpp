@@ -148,7 +148,8 @@ void DevPlugin::build(engine::App& app) {
   app.insert_resource(std::move(auto_login));
 
   if (!app.has_plugin<engine::DiagnosticsPlugin>()) app.add_plugin(engine::DiagnosticsPlugin{});
-  if (!app.has_plugin<engine::FrameTimeDiagnosticsPlugin>()) app.add_plugin(engine::FrameTimeDiagnosticsPlugin{});
+  if (!app.has_plugin<engine::FrameTimeDiagnosticsPlugin>())
+    app.add_plugin(engine::FrameTimeDiagnosticsPlugin{});
 
   app.insert_resource(QuitAfter{number_from_env("TOVRANE_QUIT_AFTER").value_or(0.0f)});
   app.insert_resource(ShotAfter{number_from_env("TOVRANE_SCREENSHOT").value_or(0.0f)});
@@ -159,9 +160,9 @@ void DevPlugin::build(engine::App& app) {
   app.add_systems(engine::Startup, engine::system<&auto_connect>());
   app.add_systems(engine::Update, engine::system<&auto_login_system>());
   app.add_systems(engine::Update, engine::system<&screenshot_system>());
-  app.add_systems(engine::Last, engine::system<&quit_after_system>()
-                                    .after<&engine::render_system>()
-                                    .after<engine::WindowPresent>());
+  app.add_systems(
+      engine::Last,
+      engine::system<&quit_after_system>().after<&engine::render_system>().after<engine::WindowPresent>());
   app.insert_resource_if_absent(YBotState{});
 }
 

@@ -26,8 +26,8 @@ struct AutoLoginCredentials {
 };
 
 struct AutoLogin {
-  std::string addr;  // host:port of the automatic connection
-  shared::CharLook look;  // for a character the automatic login has to create
+  std::string addr;                                 // host:port of the automatic connection
+  shared::CharLook look;                            // for a character the automatic login has to create
   std::optional<AutoLoginCredentials> credentials;  // none: automatic connection and login are off
   bool create_account_sent = false;
   bool login_sent = false;

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "client/app/app_state.hpp"
+#include "client/app/state.hpp"
 #include "client/dev/dev.hpp"
 #include "client/net/net.hpp"
-#include "client/app/state.hpp"
 #include "engine/app/state.hpp"
 #include "engine/ecs/resource.hpp"
 

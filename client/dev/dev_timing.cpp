@@ -92,7 +92,9 @@ class SysTimeLayer final : public engine::log::Layer {
 
 }  // namespace
 
-std::unique_ptr<engine::log::Layer> make_sys_time_layer() { return std::make_unique<SysTimeLayer>(); }
+std::unique_ptr<engine::log::Layer> make_sys_time_layer() {
+  return std::make_unique<SysTimeLayer>();
+}
 
 std::unique_ptr<engine::log::Layer> timing_layer() {
   if (!env_text("TOVRANE_PROFILE")) return nullptr;

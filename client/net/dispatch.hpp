@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "client/app/app_state.hpp"
+#include "client/app/state.hpp"
 #include "client/fx/effects.hpp"
 #include "client/net/net.hpp"
-#include "client/app/state.hpp"
 #include "client/ui/hud/hud_state.hpp"
 #include "client/ui/widgets/text_focus.hpp"
 #include "engine/app/state.hpp"

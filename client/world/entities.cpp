@@ -9,11 +9,15 @@ namespace client {
 std::optional<TargetRef> target_of(const EntityId& id) {
   using shared::TargetType;
   struct Visit {
-    std::optional<TargetRef> operator()(const EntityId::Player& p) const { return TargetRef{TargetType::Player, p.key}; }
+    std::optional<TargetRef> operator()(const EntityId::Player& p) const {
+      return TargetRef{TargetType::Player, p.key};
+    }
     std::optional<TargetRef> operator()(const EntityId::Mob& m) const {
       return TargetRef{TargetType::Mob, fmt::format("{}", m.id)};
     }
-    std::optional<TargetRef> operator()(const EntityId::Npc& n) const { return TargetRef{TargetType::Npc, n.id}; }
+    std::optional<TargetRef> operator()(const EntityId::Npc& n) const {
+      return TargetRef{TargetType::Npc, n.id};
+    }
     std::optional<TargetRef> operator()(const EntityId::Node& n) const {
       return TargetRef{TargetType::Node, fmt::format("{},{}", n.x, n.y)};
     }

@@ -1,7 +1,7 @@
 #include "client/world/rig_debug.hpp"
 
-#include "client/dev/dev.hpp"
 #include "client/app/env.hpp"
+#include "client/dev/dev.hpp"
 
 namespace client {
 

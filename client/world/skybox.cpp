@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "client/dev/dev.hpp"
 #include "client/app/env.hpp"
+#include "client/dev/dev.hpp"
 #include "engine/log/event.hpp"
 #include "engine/render/environment.hpp"
 

@@ -151,7 +151,8 @@ void animate_targets(Query<Entity, const AnimationPlayer, Optional<const Animati
     regather = true;
   }
   // A new player gathers its nodes too.
-  for (auto [entity] : new_players) regather = binding_for(*bindings, entity).nodes_stale || regather;
+  for (auto [entity] : new_players)
+    regather = binding_for(*bindings, entity).nodes_stale || regather;
   if (regather) {
     for (auto& binding : bindings->by_slot) {
       if (!binding.nodes_stale) continue;

@@ -50,7 +50,8 @@ glm::vec4 sample_curve(const AnimationCurve& curve, float time) {
   if (!(time > times.front())) return finish(key_value(curve, 0));
   if (time >= times.back()) return finish(key_value(curve, times.size() - 1));
 
-  const auto next = static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), time) - times.begin());
+  const auto next =
+      static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), time) - times.begin());
   const std::size_t key = next - 1;
   const float span = times[next] - times[key];
   const float t = span > 0.0f ? (time - times[key]) / span : 0.0f;
@@ -68,7 +69,8 @@ glm::vec4 sample_curve(const AnimationCurve& curve, float time) {
       const glm::vec4 m1 = curve.values[next * 3] * span;
       const float t2 = t * t;
       const float t3 = t2 * t;
-      const glm::vec4 v = (2 * t3 - 3 * t2 + 1) * p0 + (t3 - 2 * t2 + t) * m0 + (-2 * t3 + 3 * t2) * p1 + (t3 - t2) * m1;
+      const glm::vec4 v =
+          (2 * t3 - 3 * t2 + 1) * p0 + (t3 - 2 * t2 + t) * m0 + (-2 * t3 + 3 * t2) * p1 + (t3 - t2) * m1;
       return finish(v);
     }
   }

@@ -36,7 +36,7 @@ struct AnimationTarget {
 
 struct AnimationClip {
   std::string name;
-  float duration = 0.0f;  // the last key time over all curves
+  float duration = 0.0f;                 // the last key time over all curves
   std::vector<AnimationTarget> targets;  // the clip's channels, one per animated node, in file order
 
   const AnimationTarget* find(AnimationTargetId id) const;

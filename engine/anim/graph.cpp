@@ -2,7 +2,8 @@
 
 namespace engine {
 
-AnimationNodeIndex AnimationGraph::add_clip(Handle<AnimationClip> clip, float weight, AnimationNodeIndex parent) {
+AnimationNodeIndex AnimationGraph::add_clip(Handle<AnimationClip> clip, float weight,
+                                            AnimationNodeIndex parent) {
   nodes.push_back(AnimationGraphNode{clip, weight, parent < nodes.size() ? parent : root});
   return static_cast<AnimationNodeIndex>(nodes.size() - 1);
 }

@@ -18,14 +18,18 @@ void AnimationPlayer::stop(AnimationNodeIndex node) {
   std::erase_if(active_, [node](const ActiveAnimation& a) { return a.node == node; });
 }
 
-void AnimationPlayer::stop_all() { active_.clear(); }
+void AnimationPlayer::stop_all() {
+  active_.clear();
+}
 
 void AnimationPlayer::pause_all() {
-  for (auto& animation : active_) animation.paused = true;
+  for (auto& animation : active_)
+    animation.paused = true;
 }
 
 void AnimationPlayer::resume_all() {
-  for (auto& animation : active_) animation.paused = false;
+  for (auto& animation : active_)
+    animation.paused = false;
 }
 
 void AnimationPlayer::seek_all(float seconds) {

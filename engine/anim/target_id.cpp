@@ -21,7 +21,8 @@ uint64_t mix_bytes(uint64_t hash, std::string_view bytes) {
 
 AnimationTargetId target_id_from_path(std::span<const std::string> names_below_player) {
   AnimationTargetId id{FNV_OFFSET};
-  for (const std::string& name : names_below_player) id = child_target_id(id, name);
+  for (const std::string& name : names_below_player)
+    id = child_target_id(id, name);
   return id;
 }
 
@@ -29,6 +30,8 @@ AnimationTargetId child_target_id(AnimationTargetId parent, std::string_view nam
   return AnimationTargetId{mix_bytes(parent.value, name)};
 }
 
-std::string to_string(AnimationTargetId id) { return fmt::format("AnimationTargetId({:#018x})", id.value); }
+std::string to_string(AnimationTargetId id) {
+  return fmt::format("AnimationTargetId({:#018x})", id.value);
+}
 
 }  // namespace engine

@@ -36,5 +36,7 @@ struct AnimatedNode {
 
 template <>
 struct std::hash<engine::AnimationTargetId> {
-  std::size_t operator()(engine::AnimationTargetId id) const noexcept { return std::hash<uint64_t>{}(id.value); }
+  std::size_t operator()(engine::AnimationTargetId id) const noexcept {
+    return std::hash<uint64_t>{}(id.value);
+  }
 };

@@ -72,10 +72,12 @@ void App::update() {
   world_.forget_removals_before(previous_frame_start_);
   previous_frame_start_ = world_.change_tick();
   advance(*world_.resource_mut<Time>(), clock_->frame_delta());
-  for (const auto& update_messages : message_updates_) update_messages(world_);
+  for (const auto& update_messages : message_updates_)
+    update_messages(world_);
   run_schedule(First);
   run_schedule(PreUpdate);
-  for (const auto& transition : transitions_) transition(*this);
+  for (const auto& transition : transitions_)
+    transition(*this);
   run_schedule(StateTransition);
   run_schedule(Update);
   run_schedule(PostUpdate);

@@ -35,7 +35,9 @@ class Plugin {
 };
 
 template <class P>
-concept PluginType = requires(P& plugin, App& app) { plugin.build(app); };
+concept PluginType = requires(P& plugin, App& app) {
+  plugin.build(app);
+};
 
 // The application: one world, its schedules and states, and the frame loop.
 class App {
@@ -111,7 +113,8 @@ class App {
   // state-transition point.
   template <StateType S>
   App& init_state(S initial) {
-    if (world_.has_resource<CurrentState<S>>()) fatal("state registered twice: " + std::string(type_name<S>()));
+    if (world_.has_resource<CurrentState<S>>())
+      fatal("state registered twice: " + std::string(type_name<S>()));
     world_.insert_resource(CurrentState<S>{initial});
     world_.insert_resource(StateRequest<S>{});
     transitions_.push_back([entered = false](App& app) mutable { app.transition<S>(entered); });
@@ -138,7 +141,8 @@ class App {
   void check_labels() const;
   static void add_to(Schedule& schedule, SystemConfig config) { schedule.add(std::move(config)); }
   static void add_to(Schedule& schedule, SystemGroup group) {
-    for (auto& config : group.systems()) schedule.add(std::move(config));
+    for (auto& config : group.systems())
+      schedule.add(std::move(config));
   }
 
   template <StateType S>

@@ -38,7 +38,8 @@ void fatal(std::string_view message, std::source_location location) {
   if (!this_thread_in_fatal && in_fatal.exchange(true)) {
     // Another thread is already writing its report and will end the process; ending it from here could cut
     // that report short.
-    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    for (;;)
+      std::this_thread::sleep_for(std::chrono::seconds(1));
   }
   if (!this_thread_in_fatal) {
     this_thread_in_fatal = true;
@@ -49,8 +50,9 @@ void fatal(std::string_view message, std::source_location location) {
     }
     if (hook) hook(error);
   }
-  std::fprintf(stderr, "fatal error at %s:%u:%u\n%.*s\n", location.file_name(), static_cast<unsigned>(location.line()),
-               static_cast<unsigned>(location.column()), static_cast<int>(message.size()), message.data());
+  std::fprintf(stderr, "fatal error at %s:%u:%u\n%.*s\n", location.file_name(),
+               static_cast<unsigned>(location.line()), static_cast<unsigned>(location.column()),
+               static_cast<int>(message.size()), message.data());
   exit_process(FATAL_EXIT_CODE);
 }
 

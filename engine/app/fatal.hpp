@@ -22,8 +22,9 @@ FatalHook set_fatal_hook(FatalHook hook);
 inline constexpr int FATAL_EXIT_CODE = 70;
 
 // Ends the process: runs the hook, prints "fatal error at file:line:column\nmessage" to the error stream,
-// flushes the standard streams and exits with `FATAL_EXIT_CODE`. A fatal error raised by the hook itself skips
-// the hook; one raised on another thread meanwhile waits for the first to end the process.
-[[noreturn]] void fatal(std::string_view message, std::source_location location = std::source_location::current());
+// flushes the standard streams and exits with `FATAL_EXIT_CODE`. A fatal error raised by the hook itself
+// skips the hook; one raised on another thread meanwhile waits for the first to end the process.
+[[noreturn]] void fatal(std::string_view message,
+                        std::source_location location = std::source_location::current());
 
 }  // namespace engine

@@ -1,9 +1,9 @@
 #include "engine/app/schedule.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
-#include <cstdint>
 
 #include <fmt/format.h>
 
@@ -107,7 +107,8 @@ void Schedule::prepare() {
   OrderBuilder builder(std::move(preds));
   if (!builder.build()) {
     std::string names;
-    for (const std::size_t i : builder.cycle()) names += fmt::format("{} -> ", systems_[i]->config.name());
+    for (const std::size_t i : builder.cycle())
+      names += fmt::format("{} -> ", systems_[i]->config.name());
     names += systems_[builder.cycle().front()]->config.name();
     fatal(fmt::format("dependency cycle in schedule {}: {}", name_, names));
   }
@@ -120,7 +121,8 @@ void Schedule::run(World& world) {
   for (const std::size_t i : order_) {
     Entry& entry = *systems_[i];
     const auto& conditions = entry.config.conditions();
-    if (!std::all_of(conditions.begin(), conditions.end(), [&](const Condition& c) { return c(world); })) continue;
+    if (!std::all_of(conditions.begin(), conditions.end(), [&](const Condition& c) { return c(world); }))
+      continue;
     const Tick this_run = world.advance_change_tick();
     SystemRun run{world, SystemTicks{entry.last_run, this_run}, entry.commands, entry.config.name()};
     {
@@ -140,7 +142,8 @@ void Schedule::run(World& world) {
 
 std::vector<std::string_view> Schedule::run_order() const {
   std::vector<std::string_view> names;
-  for (const std::size_t i : order_) names.push_back(systems_[i]->config.name());
+  for (const std::size_t i : order_)
+    names.push_back(systems_[i]->config.name());
   return names;
 }
 

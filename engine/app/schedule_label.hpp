@@ -9,7 +9,17 @@ namespace engine {
 
 // Names one schedule: one of the per-frame ones, or the enter/exit schedule of one state value.
 struct ScheduleLabel {
-  enum class Kind : uint8_t { Startup, First, PreUpdate, StateTransition, Update, PostUpdate, Last, Enter, Exit };
+  enum class Kind : uint8_t {
+    Startup,
+    First,
+    PreUpdate,
+    StateTransition,
+    Update,
+    PostUpdate,
+    Last,
+    Enter,
+    Exit
+  };
 
   Kind kind = Kind::Update;
   uint32_t state_type = 0;

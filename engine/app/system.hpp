@@ -82,7 +82,8 @@ class FunctionSystem<F, std::tuple<P...>> final : public SystemBody {
   void run(SystemRun& run) override {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       fn_(SystemParam<system_param_key<P>>::fetch(std::get<I>(states_), run)...);
-    }(std::index_sequence_for<P...>{});
+    }
+    (std::index_sequence_for<P...>{});
   }
 
  private:
@@ -118,7 +119,8 @@ class OrderingCalls {
 // Built with `system<fn>()` and refined with the chainable calls below.
 class SystemConfig : public OrderingCalls<SystemConfig> {
  public:
-  SystemConfig(std::string name, std::unique_ptr<SystemBody> body) : name_(std::move(name)), body_(std::move(body)) {}
+  SystemConfig(std::string name, std::unique_ptr<SystemBody> body)
+      : name_(std::move(name)), body_(std::move(body)) {}
 
   SystemConfig before(SystemLabel target) && {
     before_.push_back(std::move(target));
@@ -160,7 +162,8 @@ class SystemConfig : public OrderingCalls<SystemConfig> {
 template <auto F>
 SystemConfig system() {
   using Fn = std::remove_pointer_t<decltype(F)>;
-  static_assert(std::is_function_v<Fn>, "system<F>() takes a function; use system(callable, name) for lambdas");
+  static_assert(std::is_function_v<Fn>,
+                "system<F>() takes a function; use system(callable, name) for lambdas");
   using Body = detail::FunctionSystem<Fn*, typename detail::CallableParams<Fn>::type>;
   return SystemConfig(std::string(function_name<F>()), std::make_unique<Body>(F));
 }
@@ -183,22 +186,26 @@ class SystemGroup : public OrderingCalls<SystemGroup> {
   }
 
   SystemGroup before(const SystemLabel& target) && {
-    for (auto& s : systems_) s = std::move(s).before(target);
+    for (auto& s : systems_)
+      s = std::move(s).before(target);
     return std::move(*this);
   }
   SystemGroup after(const SystemLabel& target) && {
-    for (auto& s : systems_) s = std::move(s).after(target);
+    for (auto& s : systems_)
+      s = std::move(s).after(target);
     return std::move(*this);
   }
   using OrderingCalls<SystemGroup>::before;
   using OrderingCalls<SystemGroup>::after;
   template <class Set>
   SystemGroup in_set() && {
-    for (auto& s : systems_) s = std::move(s).template in_set<Set>();
+    for (auto& s : systems_)
+      s = std::move(s).template in_set<Set>();
     return std::move(*this);
   }
   SystemGroup run_if(const Condition& condition) && {
-    for (auto& s : systems_) s = std::move(s).run_if(condition);
+    for (auto& s : systems_)
+      s = std::move(s).run_if(condition);
     return std::move(*this);
   }
 
@@ -207,7 +214,8 @@ class SystemGroup : public OrderingCalls<SystemGroup> {
  private:
   void add(SystemConfig&& config) { systems_.push_back(std::move(config)); }
   void add(SystemGroup&& group) {
-    for (auto& s : group.systems_) systems_.push_back(std::move(s));
+    for (auto& s : group.systems_)
+      systems_.push_back(std::move(s));
   }
 
   std::vector<SystemConfig> systems_;

@@ -87,7 +87,9 @@ struct SystemParam<Query<Terms...>> {
 template <class T>
 struct SystemParam<Removed<T>> {
   struct State {};
-  static Removed<T> fetch(State&, SystemRun& run) { return Removed<T>(&run.world.watch_removals<T>(), run.ticks); }
+  static Removed<T> fetch(State&, SystemRun& run) {
+    return Removed<T>(&run.world.watch_removals<T>(), run.ticks);
+  }
 };
 
 template <>

@@ -36,7 +36,8 @@ std::optional<AssetPath> parse_asset_path(std::string_view text) {
 
 std::optional<std::string> resolve_relative(std::string_view from_file, std::string_view reference) {
   const std::size_t slash = from_file.rfind('/');
-  std::string joined = slash == std::string_view::npos ? std::string() : std::string(from_file.substr(0, slash + 1));
+  std::string joined =
+      slash == std::string_view::npos ? std::string() : std::string(from_file.substr(0, slash + 1));
   joined += reference;
   // Refuse rather than normalise: a model that points outside its folder tree is not ours to follow.
   if (!parse_asset_path(joined) || joined.find('#') != std::string::npos) return std::nullopt;

@@ -23,7 +23,8 @@ struct AssetHandBack {};
 
 template <class T>
 void register_asset_type(App& app) {
-  if (app.world().has_resource<AssetStore<T>>() && app.world().has_resource<Messages<AssetEvent<T>>>()) return;
+  if (app.world().has_resource<AssetStore<T>>() && app.world().has_resource<Messages<AssetEvent<T>>>())
+    return;
   app.init_resource<AssetStore<T>>();
   app.add_message<AssetEvent<T>>();
   // A store may be filled by hand, without an asset server: then there is no hand-back to follow.

@@ -1,9 +1,9 @@
 #include "engine/assets/asset_server.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
-#include <fmt/format.h>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -72,7 +72,8 @@ struct AssetServerShared {
       stopping = true;
     }
     work_ready.notify_all();
-    for (auto& worker : workers) worker.join();
+    for (auto& worker : workers)
+      worker.join();
   }
 
   AssetId label_id_locked(const std::string& file, std::string_view label) {
@@ -158,7 +159,9 @@ AssetServer::AssetServer(AssetServer&&) noexcept = default;
 AssetServer& AssetServer::operator=(AssetServer&&) noexcept = default;
 AssetServer::~AssetServer() = default;
 
-const std::filesystem::path& AssetServer::root() const { return shared_->root; }
+const std::filesystem::path& AssetServer::root() const {
+  return shared_->root;
+}
 
 void AssetServer::add_loader(AssetLoader loader) {
   const std::lock_guard lock(shared_->mutex);
@@ -229,9 +232,11 @@ AssetId AssetServer::request(std::string_view path, const detail::AssetType& typ
   if (job->error) {
     // The file's failure was logged once already; a further handle onto it just fails quietly.
     const auto state = s.states.find(request.id);
-    if (state == s.states.end() || state->second != LoadState::Failed) s.late_failures.push_back({request, {}});
+    if (state == s.states.end() || state->second != LoadState::Failed)
+      s.late_failures.push_back({request, {}});
   } else if (produced == s.produced_types.end()) {
-    s.late_failures.push_back({request, fmt::format("\"{}\" has no sub-asset \"{}\"", parsed->file, parsed->label)});
+    s.late_failures.push_back(
+        {request, fmt::format("\"{}\" has no sub-asset \"{}\"", parsed->file, parsed->label)});
   } else if (produced->second != type.id) {
     s.late_failures.push_back({request, fmt::format("\"{}\" is not of the asked-for type", path)});
   }
@@ -270,7 +275,8 @@ void AssetServer::apply_finished(World& world) {
     request.type.mark_loading(world, request.id);
 
   for (auto& [job, output] : finished) {
-    for (const auto& warning : output.warnings) log::warnf(detail::LOG_TARGET, "\"{}\": {}", job->file, warning);
+    for (const auto& warning : output.warnings)
+      log::warnf(detail::LOG_TARGET, "\"{}\": {}", job->file, warning);
     std::unordered_map<AssetId, uint32_t> produced;
     if (!output.error) {
       for (auto& asset : output.assets) {

@@ -88,7 +88,8 @@ class AssetStore {
 
   std::size_t size() const {
     std::size_t count = 0;
-    for (const auto& [id, entry] : entries_) count += entry.value ? 1 : 0;
+    for (const auto& [id, entry] : entries_)
+      count += entry.value ? 1 : 0;
     return count;
   }
   // Visits every present asset as (handle, const T&), in no particular order.

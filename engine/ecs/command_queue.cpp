@@ -33,7 +33,8 @@ void CommandQueue::apply(World& world) {
 }
 
 void CommandQueue::clear() {
-  for (const Record& record : records_) record.run_and_destroy(record.payload, nullptr);
+  for (const Record& record : records_)
+    record.run_and_destroy(record.payload, nullptr);
   records_.clear();
   big_.clear();
   block_ = 0;

@@ -56,7 +56,8 @@ class Deferred {
   }
   template <class R>
   void insert_resource(R&& value) {
-    queue_->push([value = std::forward<R>(value)](World& world) mutable { world.insert_resource(std::move(value)); });
+    queue_->push(
+        [value = std::forward<R>(value)](World& world) mutable { world.insert_resource(std::move(value)); });
   }
   template <class R>
   void remove_resource() {

@@ -44,7 +44,8 @@ void despawn_recursive(World& world, Entity root) {
   // Children first, collected before any despawn so that the list is not edited under us.
   if (const Children* children = world.get<Children>(root)) {
     const std::vector<Entity> below = children->entities;
-    for (const Entity child : below) despawn_recursive(world, child);
+    for (const Entity child : below)
+      despawn_recursive(world, child);
   }
   world.despawn(root);
 }

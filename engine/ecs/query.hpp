@@ -130,7 +130,9 @@ struct QueryTerm {
   [[gnu::always_inline]] bool match(Entity e, uint32_t& at, uint32_t hint, const SystemTicks&) const {
     return view.locate(e, at, hint);
   }
-  std::tuple<Mut<T>> fetch(Entity, uint32_t at, Tick tick) const { return {Mut<T>(&values[at], &changed[at], tick)}; }
+  std::tuple<Mut<T>> fetch(Entity, uint32_t at, Tick tick) const {
+    return {Mut<T>(&values[at], &changed[at], tick)};
+  }
 };
 
 template <>
@@ -185,7 +187,9 @@ struct QueryTerm<With<T>> {
 template <class T>
 struct QueryTerm<Without<T>> : QueryTerm<With<T>> {
   static constexpr bool required = false;
-  bool match(Entity e, uint32_t& at, uint32_t hint, const SystemTicks&) const { return !this->view.locate(e, at, hint); }
+  bool match(Entity e, uint32_t& at, uint32_t hint, const SystemTicks&) const {
+    return !this->view.locate(e, at, hint);
+  }
 };
 
 // Added and Changed read one tick array each.
@@ -240,7 +244,8 @@ class Query {
       settle();
     }
     [[gnu::always_inline]] Item operator*() const {
-      return fetch_all(terms_, entities_[position_], slots_, ticks_.this_run, std::index_sequence_for<Terms...>{});
+      return fetch_all(terms_, entities_[position_], slots_, ticks_.this_run,
+                       std::index_sequence_for<Terms...>{});
     }
     [[gnu::always_inline]] Iterator& operator++() {
       ++position_;
@@ -251,7 +256,8 @@ class Query {
 
    private:
     [[gnu::always_inline]] void settle() {
-      while (position_ < end_ && !match_from<0>(terms_, ticks_, entities_[position_], slots_, position_)) ++position_;
+      while (position_ < end_ && !match_from<0>(terms_, ticks_, entities_[position_], slots_, position_))
+        ++position_;
     }
     std::tuple<detail::QueryTerm<Terms>...> terms_;
     SystemTicks ticks_;
@@ -283,7 +289,8 @@ class Query {
   }
   std::size_t count() const {
     std::size_t n = 0;
-    for (auto it = begin(); it != end(); ++it) ++n;
+    for (auto it = begin(); it != end(); ++it)
+      ++n;
     return n;
   }
   bool empty() const { return begin() == end(); }
@@ -291,23 +298,26 @@ class Query {
  private:
   using TermViews = std::tuple<detail::QueryTerm<Terms>...>;
 
-  bool match(Entity e, Slots& slots) const { return match_from<0>(terms_, ticks_, e, slots, ComponentPool::absent); }
+  bool match(Entity e, Slots& slots) const {
+    return match_from<0>(terms_, ticks_, e, slots, ComponentPool::absent);
+  }
   Item fetch(Entity e, const Slots& slots) const {
     return fetch_all(terms_, e, slots, ticks_.this_run, std::index_sequence_for<Terms...>{});
   }
   // `position` is the entity's place in the driving pool, or `absent` for a lookup by id.
   template <std::size_t I>
-  [[gnu::always_inline]] static bool match_from(const TermViews& terms, const SystemTicks& ticks, Entity e, Slots& slots,
-                                                uint32_t position) {
+  [[gnu::always_inline]] static bool match_from(const TermViews& terms, const SystemTicks& ticks, Entity e,
+                                                Slots& slots, uint32_t position) {
     if constexpr (I == term_count) {
       return true;
     } else {
-      return std::get<I>(terms).match(e, slots[I], position, ticks) && match_from<I + 1>(terms, ticks, e, slots, position);
+      return std::get<I>(terms).match(e, slots[I], position, ticks) &&
+             match_from<I + 1>(terms, ticks, e, slots, position);
     }
   }
   template <std::size_t... I>
-  [[gnu::always_inline]] static Item fetch_all(const TermViews& terms, Entity e, const Slots& slots, Tick tick,
-                                               std::index_sequence<I...>) {
+  [[gnu::always_inline]] static Item fetch_all(const TermViews& terms, Entity e, const Slots& slots,
+                                               Tick tick, std::index_sequence<I...>) {
     return std::tuple_cat(std::get<I>(terms).fetch(e, slots[I], tick)...);
   }
 
@@ -338,7 +348,8 @@ Query<Terms...>::Query(World& world, SystemTicks ticks) : ticks_(ticks) {
       }
     };
     (consider(std::get<I>(terms_).view, detail::QueryTerm<Terms>::required), ...);
-  }(std::index_sequence_for<Terms...>{});
+  }
+  (std::index_sequence_for<Terms...>{});
   if (missing || !driver) return;
   driver_entities_ = driver->dense;
   driver_size_ = driver->size;

@@ -40,7 +40,8 @@ void World::detach_from_hierarchy(Entity e) {
   remove_parent(*this, e);
   if (const Children* children = get<Children>(e)) {
     const std::vector<Entity> orphans = children->entities;
-    for (const Entity child : orphans) remove<Parent>(child);
+    for (const Entity child : orphans)
+      remove<Parent>(child);
   }
 }
 

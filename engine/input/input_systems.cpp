@@ -31,7 +31,8 @@ void keyboard_input_system(Resource<InputState<KeyCode>> keys, Receive<KeyEvent>
 }
 
 void mouse_button_input_system(Resource<InputState<MouseButton>> buttons, Receive<MouseButtonEvent> events) {
-  apply_frame(*buttons, events.read(), [](const MouseButtonEvent& event) { return std::optional(event.button); });
+  apply_frame(*buttons, events.read(),
+              [](const MouseButtonEvent& event) { return std::optional(event.button); });
 }
 
 }  // namespace engine

@@ -13,7 +13,9 @@ glm::mat4 projection_matrix(const PerspectiveProjection& projection, float aspec
   return glm::perspectiveRH_NO(projection.fov, aspect, projection.near, projection.far);
 }
 
-glm::mat4 view_matrix(const WorldTransform& camera) { return glm::inverse(camera.matrix); }
+glm::mat4 view_matrix(const WorldTransform& camera) {
+  return glm::inverse(camera.matrix);
+}
 
 std::optional<glm::vec2> world_to_viewport(const Camera3d& camera, const WorldTransform& camera_transform,
                                            glm::vec2 viewport_size, glm::vec3 world_point) {
@@ -36,7 +38,8 @@ std::optional<Ray3d> viewport_to_world(const Camera3d& camera, const WorldTransf
     return std::nullopt;
   }
   const glm::mat4 world_from_clip = glm::inverse(clip_from_world);
-  const glm::vec2 ndc{viewport_point.x / viewport_size.x * 2.0f - 1.0f, 1.0f - viewport_point.y / viewport_size.y * 2.0f};
+  const glm::vec2 ndc{viewport_point.x / viewport_size.x * 2.0f - 1.0f,
+                      1.0f - viewport_point.y / viewport_size.y * 2.0f};
   const glm::vec4 near_point = world_from_clip * glm::vec4(ndc, -1.0f, 1.0f);
   const glm::vec4 far_point = world_from_clip * glm::vec4(ndc, 1.0f, 1.0f);
   if (near_point.w == 0.0f || far_point.w == 0.0f) return std::nullopt;

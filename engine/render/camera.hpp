@@ -6,8 +6,8 @@
 #include <glm/vec4.hpp>
 
 #include <cstdint>
-#include <optional>
 #include <numbers>
+#include <optional>
 
 #include "engine/assets/handle.hpp"
 #include "engine/assets/store.hpp"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <span>
 #include <tuple>
-#include <numbers>
 
 #include "engine/assets/store.hpp"
 #include "engine/render/frustum.hpp"
@@ -22,9 +22,13 @@ namespace {
 
 constexpr float FOUR_PI = 4.0f * std::numbers::pi_v<float>;
 
-glm::vec3 linear_rgb(glm::vec4 srgb) { return glm::vec3(linear_from_srgb(srgb)); }
+glm::vec3 linear_rgb(glm::vec4 srgb) {
+  return glm::vec3(linear_from_srgb(srgb));
+}
 
-bool shown(const EffectiveVisibility* visibility) { return !visibility || visibility->visible; }
+bool shown(const EffectiveVisibility* visibility) {
+  return !visibility || visibility->visible;
+}
 
 // Fills `frame.views` in drawing order, reusing last frame's plans (and their lists' storage).
 void gather_views(World& world, glm::uvec2 window_size, RenderFrame& frame) {
@@ -33,8 +37,8 @@ void gather_views(World& world, glm::uvec2 window_size, RenderFrame& frame) {
   const glm::vec4 clear_default = default_clear ? default_clear->color : ClearColor{}.color;
   std::size_t count = 0;
   for (auto [entity, camera, transform, fog, skybox, visibility] :
-       world.query<Entity, const Camera3d, const WorldTransform, Optional<const DistanceFog>, Optional<const Skybox>,
-                   Optional<const EffectiveVisibility>>()) {
+       world.query<Entity, const Camera3d, const WorldTransform, Optional<const DistanceFog>,
+                   Optional<const Skybox>, Optional<const EffectiveVisibility>>()) {
     if (!camera.is_active || !shown(visibility)) continue;
     glm::uvec2 target = window_size;
     if (camera.target_image) {
@@ -96,8 +100,9 @@ void gather_lights(World& world, RenderFrame& frame) {
   for (auto [light, transform, visibility] :
        world.query<const PointLight, const WorldTransform, Optional<const EffectiveVisibility>>()) {
     if (!shown(visibility)) continue;
-    frame.point_lights.push_back(
-        {translation_of(transform), linear_rgb(light.color) * (light.intensity / FOUR_PI), light.range, light.radius});
+    frame.point_lights.push_back({translation_of(transform),
+                                  linear_rgb(light.color) * (light.intensity / FOUR_PI), light.range,
+                                  light.radius});
   }
   const auto* ambient = world.resource<AmbientLight>();
   const AmbientLight value = ambient ? *ambient : AmbientLight{};

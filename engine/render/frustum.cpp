@@ -27,7 +27,8 @@ bool Frustum::intersects(const Aabb& local_box, const glm::mat4& model) const {
   const glm::vec3 half = local_box.half_extents();
   // The world-space half extents of the transformed box along the world axes.
   const glm::mat3 basis(model);
-  const glm::vec3 extent = glm::abs(basis[0]) * half.x + glm::abs(basis[1]) * half.y + glm::abs(basis[2]) * half.z;
+  const glm::vec3 extent =
+      glm::abs(basis[0]) * half.x + glm::abs(basis[1]) * half.y + glm::abs(basis[2]) * half.z;
   for (const auto& plane : planes) {
     const glm::vec3 normal(plane);
     const float distance = glm::dot(normal, center) + plane.w;

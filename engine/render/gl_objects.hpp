@@ -36,13 +36,27 @@ class GlName {
 };
 
 namespace gl_delete {
-inline void buffer(GLuint name) { glDeleteBuffers(1, &name); }
-inline void vertex_array(GLuint name) { glDeleteVertexArrays(1, &name); }
-inline void texture(GLuint name) { glDeleteTextures(1, &name); }
-inline void framebuffer(GLuint name) { glDeleteFramebuffers(1, &name); }
-inline void renderbuffer(GLuint name) { glDeleteRenderbuffers(1, &name); }
-inline void program(GLuint name) { glDeleteProgram(name); }
-inline void query(GLuint name) { glDeleteQueries(1, &name); }
+inline void buffer(GLuint name) {
+  glDeleteBuffers(1, &name);
+}
+inline void vertex_array(GLuint name) {
+  glDeleteVertexArrays(1, &name);
+}
+inline void texture(GLuint name) {
+  glDeleteTextures(1, &name);
+}
+inline void framebuffer(GLuint name) {
+  glDeleteFramebuffers(1, &name);
+}
+inline void renderbuffer(GLuint name) {
+  glDeleteRenderbuffers(1, &name);
+}
+inline void program(GLuint name) {
+  glDeleteProgram(name);
+}
+inline void query(GLuint name) {
+  glDeleteQueries(1, &name);
+}
 }  // namespace gl_delete
 
 using GlBuffer = GlName<gl_delete::buffer>;
@@ -60,11 +74,23 @@ Name generated() {
   Generate(1, &name);
   return Name(name);
 }
-inline GlBuffer make_buffer() { return generated<GlBuffer, glGenBuffers>(); }
-inline GlVertexArray make_vertex_array() { return generated<GlVertexArray, glGenVertexArrays>(); }
-inline GlTexture make_texture() { return generated<GlTexture, glGenTextures>(); }
-inline GlFramebuffer make_framebuffer() { return generated<GlFramebuffer, glGenFramebuffers>(); }
-inline GlRenderbuffer make_renderbuffer() { return generated<GlRenderbuffer, glGenRenderbuffers>(); }
-inline GlQuery make_query() { return generated<GlQuery, glGenQueries>(); }
+inline GlBuffer make_buffer() {
+  return generated<GlBuffer, glGenBuffers>();
+}
+inline GlVertexArray make_vertex_array() {
+  return generated<GlVertexArray, glGenVertexArrays>();
+}
+inline GlTexture make_texture() {
+  return generated<GlTexture, glGenTextures>();
+}
+inline GlFramebuffer make_framebuffer() {
+  return generated<GlFramebuffer, glGenFramebuffers>();
+}
+inline GlRenderbuffer make_renderbuffer() {
+  return generated<GlRenderbuffer, glGenRenderbuffers>();
+}
+inline GlQuery make_query() {
+  return generated<GlQuery, glGenQueries>();
+}
 
 }  // namespace engine

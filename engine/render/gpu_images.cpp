@@ -9,9 +9,12 @@ namespace {
 
 GLint address(AddressMode mode) {
   switch (mode) {
-    case AddressMode::Repeat: return GL_REPEAT;
-    case AddressMode::MirrorRepeat: return GL_MIRRORED_REPEAT;
-    case AddressMode::ClampToEdge: return GL_CLAMP_TO_EDGE;
+    case AddressMode::Repeat:
+      return GL_REPEAT;
+    case AddressMode::MirrorRepeat:
+      return GL_MIRRORED_REPEAT;
+    case AddressMode::ClampToEdge:
+      return GL_CLAMP_TO_EDGE;
   }
   return GL_CLAMP_TO_EDGE;
 }
@@ -27,13 +30,16 @@ void apply_sampler(GLenum target, const ImageSampler& sampler) {
   glTexParameteri(target, GL_TEXTURE_WRAP_S, address(sampler.address_u));
   glTexParameteri(target, GL_TEXTURE_WRAP_T, address(sampler.address_v));
   glTexParameteri(target, GL_TEXTURE_WRAP_R, address(sampler.address_w));
-  glTexParameteri(target, GL_TEXTURE_MAG_FILTER, sampler.mag_filter == FilterMode::Linear ? GL_LINEAR : GL_NEAREST);
+  glTexParameteri(target, GL_TEXTURE_MAG_FILTER,
+                  sampler.mag_filter == FilterMode::Linear ? GL_LINEAR : GL_NEAREST);
   glTexParameteri(target, GL_TEXTURE_MIN_FILTER, min_filter(sampler));
   glTexParameterf(target, GL_TEXTURE_MIN_LOD, sampler.lod_min_clamp);
   glTexParameterf(target, GL_TEXTURE_MAX_LOD, sampler.lod_max_clamp);
 }
 
-GLint internal_format(ImageFormat format) { return format == ImageFormat::Rgba8Srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8; }
+GLint internal_format(ImageFormat format) {
+  return format == ImageFormat::Rgba8Srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+}
 
 bool pixels_fit(const Image& image) {
   const std::size_t expected = std::size_t{image.width} * image.height * image.array_layers * 4;
@@ -73,8 +79,8 @@ GpuImage* GpuImages::upload(const AssetStore<Image>* store, Handle<Image> handle
     glBindTexture(GL_TEXTURE_CUBE_MAP, gpu.texture.get());
     const std::size_t layer_bytes = std::size_t{image->width} * image->height * 4;
     for (GLenum face = 0; face < 6; ++face) {
-      glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, internal_format(image->format), width, height, 0, GL_RGBA,
-                   GL_UNSIGNED_BYTE, image->pixels.data() + layer_bytes * face);
+      glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, internal_format(image->format), width, height, 0,
+                   GL_RGBA, GL_UNSIGNED_BYTE, image->pixels.data() + layer_bytes * face);
     }
     ImageSampler cube_sampler = sampler;
     cube_sampler.address_u = cube_sampler.address_v = cube_sampler.address_w = AddressMode::ClampToEdge;
@@ -84,8 +90,8 @@ GpuImage* GpuImages::upload(const AssetStore<Image>* store, Handle<Image> handle
     // Layers beyond the first are only for cube maps.
     gpu.target = GL_TEXTURE_2D;
     glBindTexture(GL_TEXTURE_2D, gpu.texture.get());
-    glTexImage2D(GL_TEXTURE_2D, 0, internal_format(image->format), width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image->pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, internal_format(image->format), width, height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, image->pixels.data());
     apply_sampler(GL_TEXTURE_2D, sampler);
     glGenerateMipmap(GL_TEXTURE_2D);
   }
@@ -136,7 +142,8 @@ const GpuImage* GpuImages::render_target(Handle<Image> handle, const Image& imag
 }
 
 void GpuImages::prune(const AssetStore<Image>* store) {
-  std::erase_if(images_, [&](const auto& entry) { return !store || !store->contains(Handle<Image>{entry.first}); });
+  std::erase_if(images_,
+                [&](const auto& entry) { return !store || !store->contains(Handle<Image>{entry.first}); });
 }
 
 }  // namespace engine

@@ -7,15 +7,16 @@ namespace engine {
 namespace {
 
 template <class T>
-void upload_attribute(GlBuffer& buffer, GLuint location, const std::vector<T>& values, GLint components, GLenum type,
-                      bool integer) {
+void upload_attribute(GlBuffer& buffer, GLuint location, const std::vector<T>& values, GLint components,
+                      GLenum type, bool integer) {
   if (values.empty()) {
     glDisableVertexAttribArray(location);
     return;
   }
   buffer = make_buffer();
   glBindBuffer(GL_ARRAY_BUFFER, buffer.get());
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(values.size() * sizeof(T)), values.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(values.size() * sizeof(T)), values.data(),
+               GL_STATIC_DRAW);
   glEnableVertexAttribArray(location);
   if (integer) {
     glVertexAttribIPointer(location, components, type, 0, nullptr);
@@ -67,7 +68,8 @@ const GpuMesh* GpuMeshes::get(const AssetStore<Mesh>* store, Handle<Mesh> handle
 }
 
 void GpuMeshes::prune(const AssetStore<Mesh>* store) {
-  std::erase_if(meshes_, [&](const auto& entry) { return !store || !store->contains(Handle<Mesh>{entry.first}); });
+  std::erase_if(meshes_,
+                [&](const auto& entry) { return !store || !store->contains(Handle<Mesh>{entry.first}); });
 }
 
 }  // namespace engine

@@ -16,7 +16,8 @@ struct CompiledShader {
 
 std::string info_log(GLuint object, bool program) {
   GLint length = 0;
-  program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length) : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+  program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length)
+          : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
   std::string text(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
   program ? glGetProgramInfoLog(object, length, nullptr, text.data())
           : glGetShaderInfoLog(object, length, nullptr, text.data());
@@ -39,7 +40,8 @@ bool compile(CompiledShader& shader, GLenum stage, const std::string& source, co
 
 }  // namespace
 
-GlProgram build_program(const std::string& label, const std::string& vertex_source, const std::string& fragment_source) {
+GlProgram build_program(const std::string& label, const std::string& vertex_source,
+                        const std::string& fragment_source) {
   CompiledShader vertex;
   CompiledShader fragment;
   if (!compile(vertex, GL_VERTEX_SHADER, vertex_source, label) ||
@@ -64,8 +66,10 @@ GlProgram build_program(const std::string& label, const std::string& vertex_sour
     glUniformBlockBinding(program.get(), joints, 1);
   }
   glUseProgram(program.get());
-  if (const GLint base = glGetUniformLocation(program.get(), "u_base_texture"); base >= 0) glUniform1i(base, 0);
-  if (const GLint shadow = glGetUniformLocation(program.get(), "u_shadow_map"); shadow >= 0) glUniform1i(shadow, 7);
+  if (const GLint base = glGetUniformLocation(program.get(), "u_base_texture"); base >= 0)
+    glUniform1i(base, 0);
+  if (const GLint shadow = glGetUniformLocation(program.get(), "u_shadow_map"); shadow >= 0)
+    glUniform1i(shadow, 7);
   if (const GLint sky = glGetUniformLocation(program.get(), "u_sky"); sky >= 0) glUniform1i(sky, 6);
   glUseProgram(0);
   return program;

@@ -82,6 +82,7 @@ class GpuProgram {
 };
 
 // Compiles and links; on failure logs the driver's message with `label` and gives an empty program.
-GlProgram build_program(const std::string& label, const std::string& vertex_source, const std::string& fragment_source);
+GlProgram build_program(const std::string& label, const std::string& vertex_source,
+                        const std::string& fragment_source);
 
 }  // namespace engine

@@ -38,7 +38,9 @@ void GpuTimers::collect(DiagnosticsStore* store) {
     if (!available) break;
     GLuint64 nanoseconds = 0;
     glGetQueryObjectui64v(in_flight_.front().query, GL_QUERY_RESULT, &nanoseconds);
-    if (store) store->record("render/" + in_flight_.front().pass + "/elapsed_gpu", static_cast<double>(nanoseconds) / 1000.0);
+    if (store)
+      store->record("render/" + in_flight_.front().pass + "/elapsed_gpu",
+                    static_cast<double>(nanoseconds) / 1000.0);
     free_.push_back(in_flight_.front().query);
     in_flight_.pop_front();
   }

@@ -44,7 +44,8 @@ class MaterialPlugin final : public Plugin {
     register_asset_type<M>(app);
     add_shader_assets(app);
     Handle<Shader> shader;
-    if (auto* server = app.world().resource_mut<AssetServer>()) shader = server->load<Shader>(M::shader_path());
+    if (auto* server = app.world().resource_mut<AssetServer>())
+      shader = server->load<Shader>(M::shader_path());
     struct Described {
       uint64_t revision = 0;
       CustomMaterial material;

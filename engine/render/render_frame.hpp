@@ -22,8 +22,8 @@
 #include "engine/scene/aabb.hpp"
 #include "engine/scene/material.hpp"
 #include "engine/scene/mesh.hpp"
-#include "engine/shader/shader.hpp"
 #include "engine/scene/skin.hpp"
+#include "engine/shader/shader.hpp"
 
 namespace engine {
 
@@ -59,7 +59,7 @@ struct ViewPlan {
   glm::vec3 position{0.0f};
   glm::uvec2 target_size{0, 0};  // physical pixels
   Viewport viewport;
-  glm::vec4 clear_color{0.0f};   // sRGB
+  glm::vec4 clear_color{0.0f};  // sRGB
   bool clears = true;
   std::optional<DistanceFog> fog;
   std::optional<Skybox> skybox;
@@ -71,7 +71,7 @@ struct ViewPlan {
 
 struct DirectionalLightPlan {
   glm::vec3 direction{0.0f, -1.0f, 0.0f};  // where the light travels
-  glm::vec3 radiance{0.0f};                 // linear colour times illuminance
+  glm::vec3 radiance{0.0f};                // linear colour times illuminance
   bool shadows = false;
   float depth_bias = 0.0f;
   float normal_bias = 0.0f;

@@ -42,7 +42,9 @@ GpuProgram make_program(const std::string& label, bool standard, std::string_vie
                                   assemble(Stage::Fragment, standard, fragment, alpha_mask, skinned)));
 }
 
-glm::vec3 display_linear(glm::vec4 srgb) { return glm::vec3(linear_from_srgb(srgb)); }
+glm::vec3 display_linear(glm::vec4 srgb) {
+  return glm::vec3(linear_from_srgb(srgb));
+}
 
 void set_cull(CullMode mode, bool double_sided) {
   if (double_sided || mode == CullMode::None) {
@@ -63,7 +65,8 @@ void set_uniform(GLint location, const UniformValue& value) {
         if constexpr (std::is_same_v<V, glm::vec2>) glUniform2fv(location, 1, glm::value_ptr(v));
         if constexpr (std::is_same_v<V, glm::vec3>) glUniform3fv(location, 1, glm::value_ptr(v));
         if constexpr (std::is_same_v<V, glm::vec4>) glUniform4fv(location, 1, glm::value_ptr(v));
-        if constexpr (std::is_same_v<V, glm::mat4>) glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(v));
+        if constexpr (std::is_same_v<V, glm::mat4>)
+          glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(v));
       },
       value);
 }
@@ -71,8 +74,10 @@ void set_uniform(GLint location, const UniformValue& value) {
 // The one cascade: an orthographic box around the part of the camera's view the cascade covers.
 std::tuple<glm::mat4, glm::vec4> shadow_setup(const ViewPlan& view, const DirectionalLightPlan& light) {
   const float near = view.settings.projection.near;
-  const float far = std::min(view.settings.projection.far, std::max(light.cascade.maximum_distance, near + 0.01f));
-  const float aspect = static_cast<float>(view.viewport.physical_size.x) / static_cast<float>(std::max(view.viewport.physical_size.y, 1u));
+  const float far =
+      std::min(view.settings.projection.far, std::max(light.cascade.maximum_distance, near + 0.01f));
+  const float aspect = static_cast<float>(view.viewport.physical_size.x) /
+                       static_cast<float>(std::max(view.viewport.physical_size.y, 1u));
   const glm::mat4 slice = glm::perspectiveRH_NO(view.settings.projection.fov, aspect, near, far);
   const glm::mat4 world_from_clip = glm::inverse(slice * view.view);
   std::array<glm::vec3, 8> corners{};
@@ -84,7 +89,8 @@ std::tuple<glm::mat4, glm::vec4> shadow_setup(const ViewPlan& view, const Direct
     center += corners[static_cast<std::size_t>(i)] / 8.0f;
   }
   float radius = 0.0f;
-  for (const auto& corner : corners) radius = std::max(radius, glm::length(corner - center));
+  for (const auto& corner : corners)
+    radius = std::max(radius, glm::length(corner - center));
   radius = std::ceil(radius);
   const glm::vec3 direction = light.direction;
   const glm::vec3 up = std::abs(direction.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
@@ -123,7 +129,6 @@ struct Renderer::ViewBlock {
   std::array<glm::vec4, MAX_POINT> point_intensity{};
 };
 
-
 struct Renderer::DrawState {
   GLuint program = 0;
   uint64_t material = ~uint64_t{0};
@@ -150,8 +155,8 @@ Renderer::Renderer() {
 
   shadow_map_ = make_texture();
   glBindTexture(GL_TEXTURE_2D, shadow_map_.get());
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0, GL_DEPTH_COMPONENT,
-               GL_FLOAT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0,
+               GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -186,7 +191,8 @@ Renderer::Renderer() {
 }
 
 Renderer::~Renderer() {
-  for (auto& write : screenshot_writes_) write.wait();
+  for (auto& write : screenshot_writes_)
+    write.wait();
 }
 
 GpuProgram* Renderer::program_for(const DrawItem& item, const AssetStore<Shader>* shaders) {
@@ -230,8 +236,9 @@ void Renderer::render(World& world, glm::uvec2 window_size) {
   const auto cpu_start = std::chrono::steady_clock::now();
   extract_frame(world, window_size, frame_);
   if (diagnostics) {
-    diagnostics->record("render/extract/elapsed_cpu",
-                        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - cpu_start).count());
+    diagnostics->record(
+        "render/extract/elapsed_cpu",
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - cpu_start).count());
   }
 
   glEnable(GL_DEPTH_TEST);
@@ -320,8 +327,8 @@ void Renderer::render_shadow(World& world, const RenderFrame& frame, Diagnostics
   timers_.end(diagnostics);
 }
 
-void Renderer::render_view(World& world, const RenderFrame& frame, const ViewPlan& view, glm::uvec2 window_size,
-                           DiagnosticsStore* diagnostics, std::size_t index) {
+void Renderer::render_view(World& world, const RenderFrame& frame, const ViewPlan& view,
+                           glm::uvec2 window_size, DiagnosticsStore* diagnostics, std::size_t index) {
   const bool to_image = view.settings.target_image.has_value();
   glm::uvec2 target_size = window_size;
   if (to_image) {
@@ -336,14 +343,17 @@ void Renderer::render_view(World& world, const RenderFrame& frame, const ViewPla
   }
   timers_.begin("view_" + std::to_string(index));
   // Images are stored top row first, like loaded pictures: an image view is drawn upside down.
-  const GLint y = to_image ? static_cast<GLint>(view.viewport.physical_position.y)
-                           : static_cast<GLint>(target_size.y) -
-                                 static_cast<GLint>(view.viewport.physical_position.y + view.viewport.physical_size.y);
+  const GLint y =
+      to_image ? static_cast<GLint>(view.viewport.physical_position.y)
+               : static_cast<GLint>(target_size.y) -
+                     static_cast<GLint>(view.viewport.physical_position.y + view.viewport.physical_size.y);
   glViewport(static_cast<GLint>(view.viewport.physical_position.x), y,
-             static_cast<GLsizei>(view.viewport.physical_size.x), static_cast<GLsizei>(view.viewport.physical_size.y));
+             static_cast<GLsizei>(view.viewport.physical_size.x),
+             static_cast<GLsizei>(view.viewport.physical_size.y));
   glEnable(GL_SCISSOR_TEST);
   glScissor(static_cast<GLint>(view.viewport.physical_position.x), y,
-            static_cast<GLsizei>(view.viewport.physical_size.x), static_cast<GLsizei>(view.viewport.physical_size.y));
+            static_cast<GLsizei>(view.viewport.physical_size.x),
+            static_cast<GLsizei>(view.viewport.physical_size.y));
   glDepthMask(GL_TRUE);
   if (view.clears) {
     glClearColor(view.clear_color.r, view.clear_color.g, view.clear_color.b, view.clear_color.a);
@@ -353,42 +363,50 @@ void Renderer::render_view(World& world, const RenderFrame& frame, const ViewPla
   }
   glFrontFace(to_image ? GL_CW : GL_CCW);
 
-  const glm::mat4 flip = to_image ? glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, -1.0f, 1.0f)) : glm::mat4(1.0f);
+  const glm::mat4 flip =
+      to_image ? glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, -1.0f, 1.0f)) : glm::mat4(1.0f);
   ViewBlock block;
   block.view_from_world = view.view;
   block.clip_from_view = flip * view.projection;
   block.clip_from_world = block.clip_from_view * view.view;
   block.world_from_view = glm::inverse(view.view);
   block.camera_position = glm::vec4(view.position, CAMERA_EXPOSURE);
-  block.ambient_light = glm::vec4(frame.ambient, std::chrono::duration<float>(std::chrono::steady_clock::now() - started_).count());
+  block.ambient_light = glm::vec4(
+      frame.ambient, std::chrono::duration<float>(std::chrono::steady_clock::now() - started_).count());
   if (view.fog) {
     block.fog_color = glm::vec4(display_linear(view.fog->color), 1.0f);
     block.fog_range = glm::vec4(view.fog->start, view.fog->end, 0.0f, 0.0f);
   }
   if (shadow_) {
-    const glm::mat4 to_texture = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    const glm::mat4 to_texture =
+        glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
     block.shadow_from_world = to_texture * std::get<0>(*shadow_);
     block.shadow_params = std::get<1>(*shadow_);
   }
   // The shadowed light goes first, as the shader shadows light 0.
   std::vector<const DirectionalLightPlan*> directional;
-  for (const auto& light : frame.directional_lights) directional.push_back(&light);
+  for (const auto& light : frame.directional_lights)
+    directional.push_back(&light);
   const auto shadowed = std::find_if(directional.begin(), directional.end(),
                                      [](const DirectionalLightPlan* light) { return light->shadows; });
   if (shadowed != directional.end()) std::rotate(directional.begin(), shadowed, shadowed + 1);
   const int directional_count = std::min<int>(static_cast<int>(directional.size()), MAX_DIRECTIONAL);
   for (int i = 0; i < directional_count; ++i) {
-    block.directional_direction[static_cast<std::size_t>(i)] = glm::vec4(directional[static_cast<std::size_t>(i)]->direction, 0.0f);
-    block.directional_radiance[static_cast<std::size_t>(i)] = glm::vec4(directional[static_cast<std::size_t>(i)]->radiance, 0.0f);
+    block.directional_direction[static_cast<std::size_t>(i)] =
+        glm::vec4(directional[static_cast<std::size_t>(i)]->direction, 0.0f);
+    block.directional_radiance[static_cast<std::size_t>(i)] =
+        glm::vec4(directional[static_cast<std::size_t>(i)]->radiance, 0.0f);
   }
   if (!shadow_ || directional.empty() || !directional.front()->shadows) block.shadow_params.z = 0.0f;
   // The nearest bulbs when there are more than the shader takes.
   std::vector<const PointLightPlan*> points;
-  for (const auto& light : frame.point_lights) points.push_back(&light);
+  for (const auto& light : frame.point_lights)
+    points.push_back(&light);
   if (points.size() > static_cast<std::size_t>(MAX_POINT)) {
-    std::partial_sort(points.begin(), points.begin() + MAX_POINT, points.end(), [&](const auto* a, const auto* b) {
-      return glm::length(a->position - view.position) < glm::length(b->position - view.position);
-    });
+    std::partial_sort(
+        points.begin(), points.begin() + MAX_POINT, points.end(), [&](const auto* a, const auto* b) {
+          return glm::length(a->position - view.position) < glm::length(b->position - view.position);
+        });
     points.resize(MAX_POINT);
   }
   for (std::size_t i = 0; i < points.size(); ++i) {
@@ -411,17 +429,23 @@ void Renderer::render_view(World& world, const RenderFrame& frame, const ViewPla
   if (!to_image) draw_lines(world);
   if (auto* hooks = world.resource_mut<RenderHooks>(); hooks && !hooks->world_hooks.empty()) {
     const auto* record = world.resource<Window>();
-    const ViewDrawContext context{view.camera,      view.view, block.clip_from_view, view.viewport.physical_size,
-                                  to_image ? 1.0f : (record ? record->resolution.scale() : 1.0f), !to_image};
+    const ViewDrawContext context{view.camera,
+                                  view.view,
+                                  block.clip_from_view,
+                                  view.viewport.physical_size,
+                                  to_image ? 1.0f : (record ? record->resolution.scale() : 1.0f),
+                                  !to_image};
     const auto world_hooks = hooks->world_hooks;
-    for (const auto& hook : world_hooks) hook.draw(world, context);
+    for (const auto& hook : world_hooks)
+      hook.draw(world, context);
   }
   glFrontFace(GL_CCW);
   glDisable(GL_BLEND);
   timers_.end(diagnostics);
 }
 
-void Renderer::draw_items(World& world, const RenderFrame& frame, const std::vector<uint32_t>& items, bool transparent) {
+void Renderer::draw_items(World& world, const RenderFrame& frame, const std::vector<uint32_t>& items,
+                          bool transparent) {
   const auto* meshes = world.resource<AssetStore<Mesh>>();
   const auto* images = world.resource<AssetStore<Image>>();
   const auto* shaders = world.resource<AssetStore<Shader>>();
@@ -457,13 +481,15 @@ void Renderer::draw_items(World& world, const RenderFrame& frame, const std::vec
         set_cull(material.cull_mode, material.double_sided);
       } else {
         const CustomMaterial& material = *item.custom;
-        for (const auto& uniform : material.uniforms) set_uniform(program->location(uniform.name), uniform.value);
+        for (const auto& uniform : material.uniforms)
+          set_uniform(program->location(uniform.name), uniform.value);
         GLint unit = 1;
         for (const auto& texture : material.textures) {
           if (unit >= static_cast<GLint>(SKY_UNIT)) break;
           glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
           glBindTexture(GL_TEXTURE_2D, images_.texture(images, texture.image));
-          if (const GLint location = program->location(texture.name); location >= 0) glUniform1i(location, unit);
+          if (const GLint location = program->location(texture.name); location >= 0)
+            glUniform1i(location, unit);
           ++unit;
         }
         set_cull(material.cull_mode, false);
@@ -503,8 +529,9 @@ void Renderer::upload_joints(const RenderFrame& frame) {
     joint_upload_.resize(start, glm::mat4(1.0f));
     joint_offsets_[i] = start * sizeof(glm::mat4);
     const std::size_t count = std::min<std::size_t>(item.joint_count, MAX_JOINTS);
-    joint_upload_.insert(joint_upload_.end(), frame.joint_matrices.begin() + item.joint_offset,
-                         frame.joint_matrices.begin() + item.joint_offset + static_cast<std::ptrdiff_t>(count));
+    joint_upload_.insert(
+        joint_upload_.end(), frame.joint_matrices.begin() + item.joint_offset,
+        frame.joint_matrices.begin() + item.joint_offset + static_cast<std::ptrdiff_t>(count));
   }
   joint_upload_.resize(joint_upload_.size() + MAX_JOINTS, glm::mat4(1.0f));
   glBindBuffer(GL_UNIFORM_BUFFER, joint_block_.get());
@@ -536,7 +563,8 @@ void Renderer::draw_skybox(World& world, const ViewPlan& view, bool flipped) {
   glm::mat4 rotation_only = view.view;
   rotation_only[3] = glm::vec4(0, 0, 0, 1);
   const glm::mat4 sky_rotation = glm::mat4_cast(glm::inverse(view.skybox->rotation));
-  const glm::mat4 flip = flipped ? glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, -1.0f, 1.0f)) : glm::mat4(1.0f);
+  const glm::mat4 flip =
+      flipped ? glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, -1.0f, 1.0f)) : glm::mat4(1.0f);
   const glm::mat4 sky_from_clip = sky_rotation * glm::inverse(flip * view.projection * rotation_only);
   glUseProgram(skybox_program_.get());
   glUniformMatrix4fv(skybox_program_.location("u_sky_from_clip"), 1, GL_FALSE, glm::value_ptr(sky_from_clip));
@@ -555,7 +583,8 @@ void Renderer::draw_lines(World& world) {
   const auto* lines = world.resource<DebugLines>();
   if (!lines || lines->vertices().empty() || !lines_program_.get()) return;
   glBindBuffer(GL_ARRAY_BUFFER, lines_buffer_.get());
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lines->vertices().size() * sizeof(DebugLines::Vertex)),
+  glBufferData(GL_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(lines->vertices().size() * sizeof(DebugLines::Vertex)),
                lines->vertices().data(), GL_STREAM_DRAW);
   glUseProgram(lines_program_.get());
   glBindVertexArray(lines_vertex_array_.get());
@@ -582,22 +611,25 @@ void Renderer::capture_screenshots(World& world, glm::uvec2 window_size) {
   auto count = in_flight ? in_flight->count : std::make_shared<std::atomic<uint32_t>>(0);
   for (const ScreenshotRequest& request : pending) {
     count->fetch_add(1, std::memory_order_acq_rel);
-    screenshot_writes_.push_back(std::async(std::launch::async, [shared, count, width, height, path = request.path] {
-      // GL reads bottom row first; a PNG starts at the top. Opaque, whatever alpha the frame left.
-      std::vector<uint8_t> image(width * height * 4);
-      for (std::size_t row = 0; row < height; ++row) {
-        std::copy_n(shared->data() + (height - 1 - row) * width * 4, width * 4, image.data() + row * width * 4);
-      }
-      for (std::size_t i = 3; i < image.size(); i += 4) image[i] = 255;
-      const int ok = stbi_write_png(path.c_str(), static_cast<int>(width), static_cast<int>(height), 4, image.data(),
-                                    static_cast<int>(width * 4));
-      if (!ok) {
-        log::errorf("engine::render", "screenshot not written to {}", path);
-      } else {
-        log::infof("engine::render", "screenshot written to {}", path);
-      }
-      count->fetch_sub(1, std::memory_order_acq_rel);
-    }));
+    screenshot_writes_.push_back(
+        std::async(std::launch::async, [shared, count, width, height, path = request.path] {
+          // GL reads bottom row first; a PNG starts at the top. Opaque, whatever alpha the frame left.
+          std::vector<uint8_t> image(width * height * 4);
+          for (std::size_t row = 0; row < height; ++row) {
+            std::copy_n(shared->data() + (height - 1 - row) * width * 4, width * 4,
+                        image.data() + row * width * 4);
+          }
+          for (std::size_t i = 3; i < image.size(); i += 4)
+            image[i] = 255;
+          const int ok = stbi_write_png(path.c_str(), static_cast<int>(width), static_cast<int>(height), 4,
+                                        image.data(), static_cast<int>(width * 4));
+          if (!ok) {
+            log::errorf("engine::render", "screenshot not written to {}", path);
+          } else {
+            log::infof("engine::render", "screenshot written to {}", path);
+          }
+          count->fetch_sub(1, std::memory_order_acq_rel);
+        }));
   }
 }
 

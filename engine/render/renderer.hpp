@@ -46,7 +46,8 @@ class Renderer {
   void render_shadow(World& world, const RenderFrame& frame, DiagnosticsStore* diagnostics);
   void render_view(World& world, const RenderFrame& frame, const ViewPlan& view, glm::uvec2 window_size,
                    DiagnosticsStore* diagnostics, std::size_t index);
-  void draw_items(World& world, const RenderFrame& frame, const std::vector<uint32_t>& items, bool transparent);
+  void draw_items(World& world, const RenderFrame& frame, const std::vector<uint32_t>& items,
+                  bool transparent);
   void upload_view_block(const ViewBlock& block);
   void upload_joints(const RenderFrame& frame);
   GLintptr joint_byte_offset(const DrawItem& item, const RenderFrame& frame) const;

@@ -44,8 +44,8 @@ struct Gltf {
   std::vector<Handle<StandardMaterial>> materials;  // "Material{i}"
   std::vector<Handle<Scene>> scenes;                // "Scene{i}"
   std::optional<uint32_t> default_scene;
-  std::vector<Handle<Skin>> skins;                  // "Skin{i}"
-  std::vector<Handle<AnimationClip>> animations;    // "Animation{i}"
+  std::vector<Handle<Skin>> skins;                // "Skin{i}"
+  std::vector<Handle<AnimationClip>> animations;  // "Animation{i}"
   // Clips that have a name; when two share a name the first one is kept.
   std::map<std::string, Handle<AnimationClip>> named_animations;
   std::vector<Handle<Image>> textures;  // "Texture{i}", one per glTF texture

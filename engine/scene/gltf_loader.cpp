@@ -1,9 +1,9 @@
 #include <tiny_gltf.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fmt/format.h>
 #include <limits>
 #include <map>
 #include <set>
@@ -84,7 +84,9 @@ bool confined_exists(const std::string& path, void* user) {
   return std::filesystem::is_regular_file(context->root / path, error);
 }
 
-std::string keep_path(const std::string& path, void*) { return path; }
+std::string keep_path(const std::string& path, void*) {
+  return path;
+}
 
 // External buffers and images are held to the glTF file's own size limit, checked before they are read.
 bool confined_read(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
@@ -109,8 +111,8 @@ struct ImageBytes {
   std::vector<std::vector<uint8_t>> by_index;
 };
 
-bool keep_image_bytes(tg::Image*, const int index, std::string*, std::string*, int, int, const unsigned char* bytes,
-                      int size, void* user) {
+bool keep_image_bytes(tg::Image*, const int index, std::string*, std::string*, int, int,
+                      const unsigned char* bytes, int size, void* user) {
   auto* images = static_cast<ImageBytes*>(user);
   if (index < 0 || size < 0) return true;
   const auto at = static_cast<std::size_t>(index);
@@ -121,7 +123,9 @@ bool keep_image_bytes(tg::Image*, const int index, std::string*, std::string*, i
 
 // --- accessors ---------------------------------------------------------------------------------------
 
-bool finite(double v) { return std::isfinite(v); }
+bool finite(double v) {
+  return std::isfinite(v);
+}
 
 std::size_t component_size(int type) {
   switch (type) {
@@ -173,7 +177,8 @@ Result<std::vector<float>> read_accessor(const tg::Model& model, int index, std:
   }
   const tg::Accessor& accessor = model.accessors[static_cast<std::size_t>(index)];
   if (accessor.sparse.isSparse) return fault("{} accessor {} is sparse, which is not supported", what, index);
-  if (component_count(accessor.type) != components) return fault("{} accessor {} has the wrong type", what, index);
+  if (component_count(accessor.type) != components)
+    return fault("{} accessor {} has the wrong type", what, index);
   const std::size_t size = component_size(accessor.componentType);
   if (size == 0) return fault("{} accessor {} has an unknown component type", what, index);
   if (accessor.bufferView < 0 || static_cast<std::size_t>(accessor.bufferView) >= model.bufferViews.size()) {
@@ -187,7 +192,8 @@ Result<std::vector<float>> read_accessor(const tg::Model& model, int index, std:
   const uint64_t element = uint64_t{size} * components;
   const uint64_t stride = view.byteStride == 0 ? element : view.byteStride;
   if (!view_fits(view, buffer)) return fault("{} accessor {}: buffer view runs past its buffer", what, index);
-  if (stride < element || view.byteStride % size != 0) return fault("{} accessor {}: bad byte stride", what, index);
+  if (stride < element || view.byteStride % size != 0)
+    return fault("{} accessor {}: bad byte stride", what, index);
   const uint64_t count = accessor.count;
   if (count > 0) {
     // Checked in this order so that the end offset is only computed once it cannot overflow.
@@ -229,7 +235,8 @@ Result<std::vector<float>> read_accessor(const tg::Model& model, int index, std:
           break;
         case TINYGLTF_COMPONENT_TYPE_BYTE: {
           const auto v = static_cast<int8_t>(*p);
-          value = accessor.normalized ? std::max(static_cast<float>(v) / 127.0f, -1.0f) : static_cast<float>(v);
+          value =
+              accessor.normalized ? std::max(static_cast<float>(v) / 127.0f, -1.0f) : static_cast<float>(v);
           break;
         }
         case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
@@ -241,7 +248,8 @@ Result<std::vector<float>> read_accessor(const tg::Model& model, int index, std:
         case TINYGLTF_COMPONENT_TYPE_SHORT: {
           int16_t v;
           std::memcpy(&v, p, 2);
-          value = accessor.normalized ? std::max(static_cast<float>(v) / 32767.0f, -1.0f) : static_cast<float>(v);
+          value =
+              accessor.normalized ? std::max(static_cast<float>(v) / 32767.0f, -1.0f) : static_cast<float>(v);
           break;
         }
         default:
@@ -271,7 +279,8 @@ Result<MeshIndices> read_indices(const tg::Model& model, int index, std::size_t 
     const tg::Buffer& buffer = model.buffers[static_cast<std::size_t>(view.buffer)];
     const uint64_t stride = view.byteStride == 0 ? 4 : view.byteStride;
     const uint64_t count = accessor.count;
-    if (stride < 4 || !view_fits(view, buffer) || accessor.byteOffset > view.byteLength || count > view.byteLength ||
+    if (stride < 4 || !view_fits(view, buffer) || accessor.byteOffset > view.byteLength ||
+        count > view.byteLength ||
         (count > 0 && uint64_t{accessor.byteOffset} + stride * (count - 1) + 4 > view.byteLength)) {
       return fault("index accessor {} runs past its buffer", index);
     }
@@ -279,7 +288,8 @@ Result<MeshIndices> read_indices(const tg::Model& model, int index, std::size_t 
     const uint8_t* base = buffer.data.data() + view.byteOffset + accessor.byteOffset;
     for (uint64_t i = 0; i < count; ++i) {
       std::memcpy(&out[static_cast<std::size_t>(i)], base + i * stride, 4);
-      if (out[static_cast<std::size_t>(i)] >= vertex_count) return fault("index out of range in accessor {}", index);
+      if (out[static_cast<std::size_t>(i)] >= vertex_count)
+        return fault("index out of range in accessor {}", index);
     }
     if (out.size() % 3 != 0) return fault("index accessor {} does not hold whole triangles", index);
     return MeshIndices{std::move(out)};
@@ -308,7 +318,8 @@ std::vector<V> as_vectors(const std::vector<float>& flat, std::size_t components
     return out;
   }
   for (std::size_t i = 0; i < out.size(); ++i) {
-    for (std::size_t c = 0; c < components; ++c) out[i][static_cast<glm::length_t>(c)] = flat[i * components + c];
+    for (std::size_t c = 0; c < components; ++c)
+      out[i][static_cast<glm::length_t>(c)] = flat[i * components + c];
   }
   return out;
 }
@@ -327,12 +338,13 @@ struct Converter {
   LoadOutput& out;
   std::set<std::string> skipped{};
 
-  std::vector<int> parents{};                     // per node, -1 for roots
-  std::vector<AnimationTargetId> target_ids{};    // per node, relative to its root
+  std::vector<int> parents{};                   // per node, -1 for roots
+  std::vector<AnimationTargetId> target_ids{};  // per node, relative to its root
   std::vector<std::string> target_paths{};
   std::vector<bool> animated{};
-  std::vector<std::vector<ScenePrimitiveSource>> primitives{};  // per mesh: the primitives that were converted
-  std::vector<std::vector<glm::mat4>> skin_matrices{};          // per skin
+  std::vector<std::vector<ScenePrimitiveSource>>
+      primitives{};                                     // per mesh: the primitives that were converted
+  std::vector<std::vector<glm::mat4>> skin_matrices{};  // per skin
   Gltf document{};
   Handle<StandardMaterial> default_material{};
 
@@ -356,7 +368,8 @@ struct Converter {
     for (std::size_t n = 0; n < count; ++n) {
       const tg::Node& node = model.nodes[n];
       for (const int child : node.children) {
-        if (child < 0 || static_cast<std::size_t>(child) >= count) return fault("node {} has a child out of range", n);
+        if (child < 0 || static_cast<std::size_t>(child) >= count)
+          return fault("node {} has a child out of range", n);
         if (static_cast<std::size_t>(child) == n || parents[static_cast<std::size_t>(child)] != -1) {
           return fault("node {} is recursive or has two parents", child);
         }
@@ -390,8 +403,8 @@ struct Converter {
       for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const auto parent = static_cast<std::size_t>(parents[*it]);
         target_ids[*it] = child_target_id(target_ids[parent], model.nodes[*it].name);
-        target_paths[*it] =
-            target_paths[parent].empty() ? model.nodes[*it].name : target_paths[parent] + "/" + model.nodes[*it].name;
+        target_paths[*it] = target_paths[parent].empty() ? model.nodes[*it].name
+                                                         : target_paths[parent] + "/" + model.nodes[*it].name;
         done[*it] = 1;
       }
     }
@@ -406,7 +419,8 @@ struct Converter {
         return fault("node {} has a malformed matrix", n);
       }
       glm::mat4 matrix;
-      for (int i = 0; i < 16; ++i) glm::value_ptr(matrix)[i] = static_cast<float>(node.matrix[static_cast<std::size_t>(i)]);
+      for (int i = 0; i < 16; ++i)
+        glm::value_ptr(matrix)[i] = static_cast<float>(node.matrix[static_cast<std::size_t>(i)]);
       return from_matrix(matrix);
     }
     const auto check = [&](const std::vector<double>& v, std::size_t size) {
@@ -476,7 +490,8 @@ struct Converter {
         continue;
       }
       std::string error;
-      auto image = decode_image(images.by_index[source], ImageLoadSettings{sampler_of(texture.sampler), true}, error);
+      auto image =
+          decode_image(images.by_index[source], ImageLoadSettings{sampler_of(texture.sampler), true}, error);
       if (!image) {
         out.warnings.push_back(fmt::format("image {}: {}; texture {} left out", source, error, t));
         continue;
@@ -503,7 +518,8 @@ struct Converter {
       material.metallic = static_cast<float>(std::clamp(pbr.metallicFactor, 0.0, 1.0));
       material.perceptual_roughness = static_cast<float>(std::clamp(pbr.roughnessFactor, 0.0, 1.0));
       if (source.emissiveFactor.size() == 3) {
-        material.emissive = glm::vec3(source.emissiveFactor[0], source.emissiveFactor[1], source.emissiveFactor[2]);
+        material.emissive =
+            glm::vec3(source.emissiveFactor[0], source.emissiveFactor[1], source.emissiveFactor[2]);
       }
       const int texture = pbr.baseColorTexture.index;
       if (texture >= 0) {
@@ -543,13 +559,15 @@ struct Converter {
     mesh.positions = as_vectors<glm::vec3>(std::get<0>(positions), 3);
     const std::size_t count = mesh.positions.size();
 
-    const auto read_into = [&](const char* name, std::size_t components, auto& target, bool integers) -> std::optional<Fault> {
+    const auto read_into = [&](const char* name, std::size_t components, auto& target,
+                               bool integers) -> std::optional<Fault> {
       const int index = attribute(name);
       if (index < 0) return std::nullopt;
       auto values = read_accessor(model, index, components, name, integers);
       if (auto* f = std::get_if<Fault>(&values)) return *f;
       const auto& flat = std::get<0>(values);
-      if (flat.size() != count * components) return fault("mesh {} primitive {}: {} count differs", m, p, name);
+      if (flat.size() != count * components)
+        return fault("mesh {} primitive {}: {} count differs", m, p, name);
       using V = typename std::decay_t<decltype(target)>::value_type;
       target = as_vectors<V>(flat, components);
       return std::nullopt;
@@ -558,15 +576,17 @@ struct Converter {
     if (auto f = read_into("TEXCOORD_0", 2, mesh.uv0, false)) return *f;
     const int color = attribute("COLOR_0");
     if (color >= 0) {
-      const std::size_t components = model.accessors.size() > static_cast<std::size_t>(color) &&
-                                             model.accessors[static_cast<std::size_t>(color)].type == TINYGLTF_TYPE_VEC3
-                                         ? 3
-                                         : 4;
+      const std::size_t components =
+          model.accessors.size() > static_cast<std::size_t>(color) &&
+                  model.accessors[static_cast<std::size_t>(color)].type == TINYGLTF_TYPE_VEC3
+              ? 3
+              : 4;
       std::vector<glm::vec4> colors;
       if (components == 3) {
         std::vector<glm::vec3> rgb;
         if (auto f = read_into("COLOR_0", 3, rgb, false)) return *f;
-        for (const auto& c : rgb) colors.emplace_back(c, 1.0f);
+        for (const auto& c : rgb)
+          colors.emplace_back(c, 1.0f);
       } else if (auto f = read_into("COLOR_0", 4, colors, false)) {
         return *f;
       }
@@ -575,8 +595,8 @@ struct Converter {
     std::vector<glm::vec4> joints;
     if (auto f = read_into("JOINTS_0", 4, joints, true)) return *f;
     for (const auto& j : joints) {
-      mesh.joints.push_back({static_cast<uint16_t>(j.x), static_cast<uint16_t>(j.y), static_cast<uint16_t>(j.z),
-                             static_cast<uint16_t>(j.w)});
+      mesh.joints.push_back({static_cast<uint16_t>(j.x), static_cast<uint16_t>(j.y),
+                             static_cast<uint16_t>(j.z), static_cast<uint16_t>(j.w)});
     }
     if (auto f = read_into("WEIGHTS_0", 4, mesh.weights, false)) return *f;
     if (primitive.indices >= 0) {
@@ -602,7 +622,8 @@ struct Converter {
           skipped.insert("primitives other than triangle lists");
           continue;
         }
-        if (primitive.material >= 0 && static_cast<std::size_t>(primitive.material) >= model.materials.size()) {
+        if (primitive.material >= 0 &&
+            static_cast<std::size_t>(primitive.material) >= model.materials.size()) {
           return fault("mesh {} primitive {} names a missing material", m, p);
         }
         auto converted = convert_primitive(primitive, m, p);
@@ -637,7 +658,8 @@ struct Converter {
         auto values = read_accessor(model, source.inverseBindMatrices, 16, "inverse bind matrix");
         if (auto* f = std::get_if<Fault>(&values)) return *f;
         const auto& flat = std::get<0>(values);
-        if (flat.size() < source.joints.size() * 16) return fault("skin {} has too few inverse bind matrices", s);
+        if (flat.size() < source.joints.size() * 16)
+          return fault("skin {} has too few inverse bind matrices", s);
         for (std::size_t j = 0; j < source.joints.size(); ++j) {
           glm::mat4 matrix;
           std::memcpy(glm::value_ptr(matrix), flat.data() + j * 16, sizeof(float) * 16);
@@ -758,7 +780,8 @@ struct Converter {
 
   std::optional<Fault> convert_scenes() {
     std::vector<std::vector<int>> scene_roots;
-    for (const auto& scene : model.scenes) scene_roots.push_back(scene.nodes);
+    for (const auto& scene : model.scenes)
+      scene_roots.push_back(scene.nodes);
     if (scene_roots.empty() && !model.nodes.empty()) {
       // A file without scenes still shows its node trees.
       scene_roots.emplace_back();
@@ -771,7 +794,8 @@ struct Converter {
       std::map<std::size_t, uint32_t> local;
       std::vector<std::size_t> order;
       for (const int root : scene_roots[s]) {
-        if (root < 0 || static_cast<std::size_t>(root) >= model.nodes.size() || parents[static_cast<std::size_t>(root)] != -1) {
+        if (root < 0 || static_cast<std::size_t>(root) >= model.nodes.size() ||
+            parents[static_cast<std::size_t>(root)] != -1) {
           return fault("scene {} names a missing or non-root node", s);
         }
         if (local.contains(static_cast<std::size_t>(root))) return fault("scene {} names a node twice", s);
@@ -784,7 +808,8 @@ struct Converter {
           local.emplace(n, static_cast<uint32_t>(order.size()));
           order.push_back(n);
           const auto& children = model.nodes[n].children;
-          for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(static_cast<std::size_t>(*it));
+          for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(static_cast<std::size_t>(*it));
         }
         scene.roots.back() = local.at(static_cast<std::size_t>(root));
       }
@@ -796,7 +821,8 @@ struct Converter {
         auto transform = node_transform(n);
         if (auto* f = std::get_if<Fault>(&transform)) return *f;
         node.transform = std::get<Transform>(transform);
-        for (const int child : source.children) node.children.push_back(local.at(static_cast<std::size_t>(child)));
+        for (const int child : source.children)
+          node.children.push_back(local.at(static_cast<std::size_t>(child)));
         node.animated = animated[n];
         if (source.mesh >= 0) {
           for (const auto& [prim, aabb] : primitives[static_cast<std::size_t>(source.mesh)]) {
@@ -805,7 +831,8 @@ struct Converter {
           }
         }
         if (source.skin >= 0) {
-          auto [slot, inserted] = scene_skin.try_emplace(source.skin, static_cast<uint32_t>(scene.skins.size()));
+          auto [slot, inserted] =
+              scene_skin.try_emplace(source.skin, static_cast<uint32_t>(scene.skins.size()));
           if (inserted) {
             const tg::Skin& skin = model.skins[static_cast<std::size_t>(source.skin)];
             SceneSkin instance;
@@ -838,7 +865,8 @@ struct Converter {
       GltfNode node;
       node.name = source.name;
       node.transform = std::get<Transform>(node_transform(n));
-      for (const int child : source.children) node.children.push_back(static_cast<uint32_t>(child));
+      for (const int child : source.children)
+        node.children.push_back(static_cast<uint32_t>(child));
       if (source.mesh >= 0) node.mesh = static_cast<uint32_t>(source.mesh);
       if (source.skin >= 0) node.skin = static_cast<uint32_t>(source.skin);
       document.nodes.push_back(std::move(node));
@@ -892,7 +920,8 @@ LoadOutput load_gltf_file(LoadContext& context) {
                                                         reinterpret_cast<const char*>(bytes.data()),
                                                         static_cast<unsigned int>(bytes.size()), base_dir);
   if (!read) {
-    while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
+    while (!error.empty() && (error.back() == '\n' || error.back() == '\r'))
+      error.pop_back();
     std::replace(error.begin(), error.end(), '\n', ' ');
     out.error = error.empty() ? std::string("not a glTF file") : error;
     return out;
@@ -906,14 +935,17 @@ LoadOutput load_gltf_file(LoadContext& context) {
   }
   converter.document_nodes();
   converter.document.default_scene =
-      model.defaultScene >= 0 && static_cast<std::size_t>(model.defaultScene) < converter.document.scenes.size()
+      model.defaultScene >= 0 &&
+              static_cast<std::size_t>(model.defaultScene) < converter.document.scenes.size()
           ? std::optional<uint32_t>(static_cast<uint32_t>(model.defaultScene))
           : (converter.document.scenes.empty() ? std::nullopt : std::optional<uint32_t>(0));
 
-  for (auto& [handle, scene] : converter.scenes_pending) out.assets.push_back(loaded_asset(handle.id, std::move(scene)));
+  for (auto& [handle, scene] : converter.scenes_pending)
+    out.assets.push_back(loaded_asset(handle.id, std::move(scene)));
   if (!converter.skipped.empty()) {
     std::string list;
-    for (const auto& item : converter.skipped) list += (list.empty() ? "" : ", ") + item;
+    for (const auto& item : converter.skipped)
+      list += (list.empty() ? "" : ", ") + item;
     out.warnings.push_back("skipped what is not supported: " + list);
   }
   out.assets.push_back(loaded_asset(context.id_for_label(""), std::move(converter.document)));

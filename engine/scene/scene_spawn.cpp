@@ -21,7 +21,8 @@ std::vector<bool> needs_player(const Scene& scene) {
     marked[n] = scene.nodes[n].animated || scene.nodes[n].skin.has_value();
   }
   for (const SceneSkin& skin : scene.skins) {
-    for (const uint32_t joint : skin.joints) marked[joint] = true;
+    for (const uint32_t joint : skin.joints)
+      marked[joint] = true;
   }
   return marked;
 }
@@ -32,7 +33,8 @@ bool subtree_marked(const Scene& scene, uint32_t root, const std::vector<bool>& 
     const uint32_t n = stack.back();
     stack.pop_back();
     if (marked[n]) return true;
-    for (const uint32_t child : scene.nodes[n].children) stack.push_back(child);
+    for (const uint32_t child : scene.nodes[n].children)
+      stack.push_back(child);
   }
   return false;
 }
@@ -44,22 +46,26 @@ void spawn_tree(World& world, Entity instance, const Scene& scene) {
     entities[n] = world.spawn(node.transform, Visibility::Inherited);
     if (!node.name.empty()) world.insert(entities[n], Name{node.name});
   }
-  for (const uint32_t root : scene.roots) set_parent(world, entities[root], instance);
+  for (const uint32_t root : scene.roots)
+    set_parent(world, entities[root], instance);
   for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
-    for (const uint32_t child : scene.nodes[n].children) set_parent(world, entities[child], entities[n]);
+    for (const uint32_t child : scene.nodes[n].children)
+      set_parent(world, entities[child], entities[n]);
   }
 
   for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
     const SceneNode& node = scene.nodes[n];
     for (const ScenePrimitive& primitive : node.primitives) {
-      const Entity part = spawn_child(world, entities[n], Transform{}, Visibility::Inherited, MeshRef{primitive.mesh},
-                                      MaterialRef<StandardMaterial>{primitive.material}, primitive.aabb);
+      const Entity part =
+          spawn_child(world, entities[n], Transform{}, Visibility::Inherited, MeshRef{primitive.mesh},
+                      MaterialRef<StandardMaterial>{primitive.material}, primitive.aabb);
       if (node.skin) {
         const SceneSkin& skin = scene.skins[*node.skin];
         SkinnedMesh skinned;
         skinned.inverse_bind_matrices = skin.inverse_bind_matrices;
         skinned.skin = skin.skin;
-        for (const uint32_t joint : skin.joints) skinned.joints.push_back(entities[joint]);
+        for (const uint32_t joint : skin.joints)
+          skinned.joints.push_back(entities[joint]);
         world.insert(part, std::move(skinned));
       }
     }

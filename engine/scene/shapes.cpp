@@ -36,8 +36,9 @@ Mesh cuboid_mesh(glm::vec3 size) {
     glm::vec3 normal, u, v;
   };
   constexpr Face faces[] = {
-      {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
-      {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+      {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+      {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
   };
   Mesh mesh;
   std::vector<uint32_t> indices;
@@ -77,7 +78,8 @@ Mesh sphere_mesh(float radius, uint32_t sectors, uint32_t stacks) {
     for (uint32_t j = 0; j <= sectors; ++j) {
       const float u = static_cast<float>(j) / static_cast<float>(sectors);
       const float azimuth = u * TAU;
-      const glm::vec3 normal{std::sin(polar) * std::cos(azimuth), std::cos(polar), -std::sin(polar) * std::sin(azimuth)};
+      const glm::vec3 normal{std::sin(polar) * std::cos(azimuth), std::cos(polar),
+                             -std::sin(polar) * std::sin(azimuth)};
       add_vertex(mesh, normal * radius, normal, {u, v});
     }
   }
@@ -111,7 +113,8 @@ Mesh cone_mesh(float radius, float height, uint32_t sectors) {
     const auto base = static_cast<uint32_t>(mesh.positions.size());
     add_vertex(mesh, rim(a0), side_normal(a0), {static_cast<float>(j) / static_cast<float>(sectors), 1});
     add_vertex(mesh, rim(a1), side_normal(a1), {static_cast<float>(j + 1) / static_cast<float>(sectors), 1});
-    add_vertex(mesh, {0, half, 0}, side_normal(am), {(static_cast<float>(j) + 0.5f) / static_cast<float>(sectors), 0});
+    add_vertex(mesh, {0, half, 0}, side_normal(am),
+               {(static_cast<float>(j) + 0.5f) / static_cast<float>(sectors), 0});
     indices.insert(indices.end(), {base, base + 1, base + 2});
   }
   // Base disc facing down.
@@ -122,7 +125,8 @@ Mesh cone_mesh(float radius, float height, uint32_t sectors) {
     add_vertex(mesh, {std::cos(a) * radius, -half, -std::sin(a) * radius}, {0, -1, 0},
                {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
   }
-  for (uint32_t j = 0; j < sectors; ++j) indices.insert(indices.end(), {centre, centre + 2 + j, centre + 1 + j});
+  for (uint32_t j = 0; j < sectors; ++j)
+    indices.insert(indices.end(), {centre, centre + 2 + j, centre + 1 + j});
   set_indices(mesh, indices);
   return mesh;
 }

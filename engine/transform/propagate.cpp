@@ -50,7 +50,8 @@ void flatten(Scratch& work, Entity root, const Query<const Children>& children) 
 template <class Terms>
 void gather(std::vector<Entity>& out, const Query<Entity, Terms>& changed) {
   out.clear();
-  for (const auto [e] : changed) out.push_back(e);
+  for (const auto [e] : changed)
+    out.push_back(e);
 }
 
 // Their places; false when one has none (it is new to the hierarchy).
@@ -122,9 +123,12 @@ void propagate_transforms(
     work.order.clear();
     work.parent.clear();
     work.end.clear();
-    for (auto [root] : placed_roots) flatten(work, root, children);
-    for (auto [root] : shown_roots) flatten(work, root, children);
-    for (auto [root] : bare_roots) flatten(work, root, children);
+    for (auto [root] : placed_roots)
+      flatten(work, root, children);
+    for (auto [root] : shown_roots)
+      flatten(work, root, children);
+    for (auto [root] : bare_roots)
+      flatten(work, root, children);
     work.built = true;
   }
   work.visited.resize(work.order.size(), 0);

@@ -33,13 +33,13 @@ struct TransformPropagationStats {
 struct PropagationScratch {
   static constexpr uint32_t none = UINT32_MAX;
   std::vector<Entity> order;
-  std::vector<uint32_t> parent;     // by place: the parent's place, or `none` for a root
-  std::vector<uint32_t> end;        // by place: one past the subtree's last place
-  std::vector<uint32_t> place;      // by entity slot
-  std::vector<uint64_t> visited;    // by place: the last run that worked it out
-  std::vector<uint32_t> dirty;      // places
+  std::vector<uint32_t> parent;                  // by place: the parent's place, or `none` for a root
+  std::vector<uint32_t> end;                     // by place: one past the subtree's last place
+  std::vector<uint32_t> place;                   // by entity slot
+  std::vector<uint64_t> visited;                 // by place: the last run that worked it out
+  std::vector<uint32_t> dirty;                   // places
   std::vector<Entity> moved, shown, reparented;  // what the change filters let through
-  std::vector<glm::mat4> matrices;  // by place within the subtree being walked
+  std::vector<glm::mat4> matrices;               // by place within the subtree being walked
   std::vector<uint8_t> outcomes;
   std::vector<std::pair<Entity, uint32_t>> stack;
   uint64_t run = 0;

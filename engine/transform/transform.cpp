@@ -35,6 +35,8 @@ Transform from_matrix(const glm::mat4& m) {
   return t;
 }
 
-glm::vec3 translation_of(const WorldTransform& world) { return glm::vec3(world.matrix[3]); }
+glm::vec3 translation_of(const WorldTransform& world) {
+  return glm::vec3(world.matrix[3]);
+}
 
 }  // namespace engine

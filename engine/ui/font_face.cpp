@@ -53,7 +53,9 @@ constexpr float FIXED_ONE = 64.0f;
 // Sizes outside this range (zero, negative, not a number, or beyond any screen) shape to nothing, so
 // that a stray value cannot overflow the fixed-point scale or ask FreeType for a giant bitmap.
 constexpr float LARGEST_PIXEL_SIZE = 1024.0f;
-bool usable(float pixel_size) { return pixel_size > 0.0f && pixel_size <= LARGEST_PIXEL_SIZE; }
+bool usable(float pixel_size) {
+  return pixel_size > 0.0f && pixel_size <= LARGEST_PIXEL_SIZE;
+}
 
 }  // namespace
 
@@ -90,12 +92,13 @@ std::optional<FontFace> FontFace::open(const std::filesystem::path& path) {
   impl->bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   if (impl->bytes.empty()) return std::nullopt;
   if (FT_Init_FreeType(&impl->library) != 0) return std::nullopt;
-  if (FT_New_Memory_Face(impl->library, impl->bytes.data(), static_cast<FT_Long>(impl->bytes.size()), 0, &impl->face) !=
-      0) {
+  if (FT_New_Memory_Face(impl->library, impl->bytes.data(), static_cast<FT_Long>(impl->bytes.size()), 0,
+                         &impl->face) != 0) {
     return std::nullopt;
   }
-  impl->blob = hb_blob_create(reinterpret_cast<const char*>(impl->bytes.data()),
-                              static_cast<unsigned>(impl->bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  impl->blob =
+      hb_blob_create(reinterpret_cast<const char*>(impl->bytes.data()),
+                     static_cast<unsigned>(impl->bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
   impl->hb_face = hb_face_create(impl->blob, 0);
   impl->hb_font = hb_font_create(impl->hb_face);
   impl->buffer = hb_buffer_create();
@@ -139,7 +142,9 @@ const std::vector<ShapedGlyph>& FontFace::shape(std::string_view text, float pix
   CachedRun run;
   run.glyphs.reserve(count);
   for (unsigned i = 0; i < count; ++i) {
-    run.glyphs.push_back({infos[i].codepoint, infos[i].cluster, static_cast<float>(positions[i].x_advance) / FIXED_ONE,
+    run.glyphs.push_back({infos[i].codepoint,
+                          infos[i].cluster,
+                          static_cast<float>(positions[i].x_advance) / FIXED_ONE,
                           {static_cast<float>(positions[i].x_offset) / FIXED_ONE,
                            -static_cast<float>(positions[i].y_offset) / FIXED_ONE}});
   }
@@ -151,7 +156,8 @@ std::optional<GlyphBitmap> FontFace::rasterize(uint32_t glyph, float pixel_size)
   if (!usable(pixel_size)) return std::nullopt;
   const FT_Face face = impl_->face;
   if (impl_->raster_size != pixel_size) {
-    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(pixel_size * FIXED_ONE)), 72, 72) != 0) {
+    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(pixel_size * FIXED_ONE)), 72, 72) !=
+        0) {
       return std::nullopt;
     }
     impl_->raster_size = pixel_size;
@@ -174,9 +180,12 @@ std::optional<GlyphBitmap> FontFace::rasterize(uint32_t glyph, float pixel_size)
 
 void FontFace::trim_cache() {
   std::erase_if(impl_->runs, [](const auto& entry) { return !entry.second.used; });
-  for (auto& [key, run] : impl_->runs) run.used = false;
+  for (auto& [key, run] : impl_->runs)
+    run.used = false;
 }
 
-std::size_t FontFace::cached_runs() const { return impl_->runs.size(); }
+std::size_t FontFace::cached_runs() const {
+  return impl_->runs.size();
+}
 
 }  // namespace engine

@@ -20,7 +20,8 @@ Image blank_image(uint32_t w, uint32_t h) {
   image.height = h;
   image.format = ImageFormat::Rgba8Linear;
   image.pixels.assign(std::size_t{w} * h * 4, 0);
-  for (std::size_t i = 0; i < image.pixels.size(); i += 4) image.pixels[i] = image.pixels[i + 1] = image.pixels[i + 2] = 255;
+  for (std::size_t i = 0; i < image.pixels.size(); i += 4)
+    image.pixels[i] = image.pixels[i + 1] = image.pixels[i + 2] = 255;
   return image;
 }
 
@@ -68,7 +69,7 @@ bool GlyphAtlas::reserve(AssetStore<Image>& images, uint32_t w, uint32_t h, uint
 }
 
 std::optional<AtlasGlyph> GlyphAtlas::glyph(FontFace& font, AssetStore<Image>& images, uint32_t glyph,
-                                             float pixel_size) {
+                                            float pixel_size) {
   const uint64_t key = glyph_key(glyph, pixel_size);
   if (!image_.is_null() && images.contains(image_)) {
     if (const auto found = glyphs_.find(key); found != glyphs_.end()) return found->second.glyph;
@@ -76,7 +77,8 @@ std::optional<AtlasGlyph> GlyphAtlas::glyph(FontFace& font, AssetStore<Image>& i
   const std::optional<GlyphBitmap> bitmap = font.rasterize(glyph, static_cast<float>(key >> 32) / 4.0f);
   uint32_t x = 0;
   uint32_t y = 0;
-  if (!bitmap || bitmap->width == 0 || bitmap->height == 0 || !reserve(images, bitmap->width, bitmap->height, x, y)) {
+  if (!bitmap || bitmap->width == 0 || bitmap->height == 0 ||
+      !reserve(images, bitmap->width, bitmap->height, x, y)) {
     if (!image_.is_null()) glyphs_[key] = Slot{};
     return std::nullopt;
   }

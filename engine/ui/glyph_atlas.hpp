@@ -29,7 +29,8 @@ class GlyphAtlas {
   static constexpr uint32_t largest_height = 4096;
 
   // None for a glyph without pixels (a space) or one that cannot be rasterised.
-  std::optional<AtlasGlyph> glyph(FontFace& font, AssetStore<Image>& images, uint32_t glyph, float pixel_size);
+  std::optional<AtlasGlyph> glyph(FontFace& font, AssetStore<Image>& images, uint32_t glyph,
+                                  float pixel_size);
   Handle<Image> image() const { return image_; }
   std::size_t glyph_count() const { return glyphs_.size(); }
   // Rises whenever glyphs already handed out move (the image grew) or vanish (it started over), so that

@@ -44,7 +44,9 @@ Edges resolve_edges(const UiRect& rect, float scale) {
   return {one(rect.left), one(rect.right), one(rect.top), one(rect.bottom)};
 }
 
-float encode(Size s) { return s.value_or(-1.0f); }
+float encode(Size s) {
+  return s.value_or(-1.0f);
+}
 
 // A known size made smaller (not below 0); unknown stays unknown.
 Size less(Size size, float by) {
@@ -83,7 +85,7 @@ struct LayoutNode {
   bool width_auto = true;
   bool height_auto = true;
   float grow = 0.0f;
-  bool uses_percent = false;  // its own size depends on the parent's
+  bool uses_percent = false;              // its own size depends on the parent's
   std::optional<glm::vec2> natural_text;  // the text's size without wrapping, once measured
   const UiTextLayout* old_text = nullptr;
   bool text_unchanged = false;
@@ -135,7 +137,8 @@ class Solver {
   // The node's border-box size. `parent_w/h` are the parent's content box (percent basis), `force_w/h`
   // sizes the parent imposes, `avail_w` the width the node may take when its own is automatic. With
   // `place`, the node's subtree is placed too (each node is placed exactly once).
-  glm::vec2 compute(uint32_t n, Size parent_w, Size parent_h, Size force_w, Size force_h, Size avail_w, bool place);
+  glm::vec2 compute(uint32_t n, Size parent_w, Size parent_h, Size force_w, Size force_h, Size avail_w,
+                    bool place);
 
   // An absolute node (or a root) in a containing padding box whose corner is `origin` (relative to the
   // container's border box).
@@ -208,7 +211,8 @@ glm::vec2 Solver::compute(uint32_t n, Size parent_w, Size parent_h, Size force_w
     if (w && !h && natural.x > 0.0f) content.y = (*w - pbx) * natural.y / natural.x;
     if (h && !w && natural.y > 0.0f) content.x = (*h - pby) * natural.x / natural.y;
   } else if (node.child_count > 0 && needs_content) {
-    content = flow(n, w ? Size(*w - pbx) : std::nullopt, h ? Size(*h - pby) : std::nullopt, avail_inner, false);
+    content =
+        flow(n, w ? Size(*w - pbx) : std::nullopt, h ? Size(*h - pby) : std::nullopt, avail_inner, false);
   }
 
   const glm::vec2 size{w ? *w : clamp_to(content.x + pbx, min_w, max_w, pbx),
@@ -217,7 +221,8 @@ glm::vec2 Solver::compute(uint32_t n, Size parent_w, Size parent_h, Size force_w
     LayoutNode& entry = nodes_[n];
     entry.cache[entry.cache_next] = {key, size};
     entry.cache_next = static_cast<uint8_t>((entry.cache_next + 1) % entry.cache.size());
-    entry.cache_count = static_cast<uint8_t>(std::min<std::size_t>(entry.cache_count + 1u, entry.cache.size()));
+    entry.cache_count =
+        static_cast<uint8_t>(std::min<std::size_t>(entry.cache_count + 1u, entry.cache.size()));
     return size;
   }
 
@@ -331,7 +336,8 @@ glm::vec2 Solver::flow(uint32_t n, Size inner_w, Size inner_h, Size avail_inner,
     item.margin_main_end = row ? m.right : m.bottom;
     item.margin_cross_start = row ? m.top : m.left;
     item.margin_cross_end = row ? m.bottom : m.right;
-    item.stretch = st.align_items == AlignItems::Stretch && (row ? nodes_[c].height_auto : nodes_[c].width_auto);
+    item.stretch =
+        st.align_items == AlignItems::Stretch && (row ? nodes_[c].height_auto : nodes_[c].width_auto);
     Size force_cross;
     if (item.stretch && inner_cross && !wraps) {
       force_cross = std::max(0.0f, *inner_cross - item.margin_cross_start - item.margin_cross_end);
@@ -365,7 +371,8 @@ glm::vec2 Solver::flow(uint32_t n, Size inner_w, Size inner_h, Size avail_inner,
   float total_cross = 0.0f;
   for (FlexLine& line : lines) {
     float grow_sum = 0.0f;
-    for (std::size_t i = line.begin; i < line.end; ++i) grow_sum += std::max(0.0f, nodes_[items[i].node].grow);
+    for (std::size_t i = line.begin; i < line.end; ++i)
+      grow_sum += std::max(0.0f, nodes_[items[i].node].grow);
     const float free = inner_main ? *inner_main - line.used : 0.0f;
     if (free > 0.0f && grow_sum > 0.0f) {
       for (std::size_t i = line.begin; i < line.end; ++i) {
@@ -387,7 +394,8 @@ glm::vec2 Solver::flow(uint32_t n, Size inner_w, Size inner_h, Size avail_inner,
         item.cross = cross_of(measured);
       }
     }
-    for (std::size_t i = line.begin; i < line.end; ++i) line.cross = std::max(line.cross, items[i].outer_cross());
+    for (std::size_t i = line.begin; i < line.end; ++i)
+      line.cross = std::max(line.cross, items[i].outer_cross());
     if (lines.size() == 1 && inner_cross) line.cross = *inner_cross;
     extent.x = std::max(extent.x, line.used);
     total_cross += line.cross;
@@ -398,7 +406,8 @@ glm::vec2 Solver::flow(uint32_t n, Size inner_w, Size inner_h, Size avail_inner,
 
   // Placing: the inner sizes are final here.
   const LayoutNode& parent = nodes_[n];
-  const glm::vec2 inner_corner{parent.border.left + parent.padding.left, parent.border.top + parent.padding.top};
+  const glm::vec2 inner_corner{parent.border.left + parent.padding.left,
+                               parent.border.top + parent.padding.top};
   const bool main_scrolls = (row ? st.overflow.x : st.overflow.y) == OverflowAxis::Scroll;
   glm::vec2 reach{0.0f};  // farthest margin-box corner, from the padding box corner
   float cross_at = 0.0f;
@@ -410,9 +419,14 @@ glm::vec2 Solver::flow(uint32_t n, Size inner_w, Size inner_h, Size avail_inner,
     float at = 0.0f;
     float between = gap_main;
     switch (st.justify_content) {
-      case JustifyContent::Start: break;
-      case JustifyContent::Center: at = free / 2.0f; break;
-      case JustifyContent::End: at = free; break;
+      case JustifyContent::Start:
+        break;
+      case JustifyContent::Center:
+        at = free / 2.0f;
+        break;
+      case JustifyContent::End:
+        at = free;
+        break;
       case JustifyContent::SpaceBetween:
         if (count > 1 && free > 0.0f) between += free / static_cast<float>(count - 1);
         break;
@@ -420,7 +434,8 @@ glm::vec2 Solver::flow(uint32_t n, Size inner_w, Size inner_h, Size avail_inner,
     for (std::size_t i = line.begin; i < line.end; ++i) {
       const FlexItem item = items[i];
       float cross_size = item.cross;
-      if (item.stretch) cross_size = std::max(0.0f, line.cross - item.margin_cross_start - item.margin_cross_end);
+      if (item.stretch)
+        cross_size = std::max(0.0f, line.cross - item.margin_cross_start - item.margin_cross_end);
       const glm::vec2 wanted = row ? glm::vec2{item.main, cross_size} : glm::vec2{cross_size, item.main};
       const Size avail = less(child_avail, nodes_[item.node].margin.x());
       const glm::vec2 size = compute(item.node, inner_w, inner_h, wanted.x, wanted.y, avail, true);
@@ -428,9 +443,14 @@ glm::vec2 Solver::flow(uint32_t n, Size inner_w, Size inner_h, Size avail_inner,
       float offset = 0.0f;
       switch (st.align_items) {
         case AlignItems::Start:
-        case AlignItems::Stretch: break;
-        case AlignItems::Center: offset = (line.cross - outer_cross) / 2.0f; break;
-        case AlignItems::End: offset = line.cross - outer_cross; break;
+        case AlignItems::Stretch:
+          break;
+        case AlignItems::Center:
+          offset = (line.cross - outer_cross) / 2.0f;
+          break;
+        case AlignItems::End:
+          offset = line.cross - outer_cross;
+          break;
       }
       const float main_pos = at + item.margin_main_start;
       const float cross_pos = cross_at + offset + item.margin_cross_start;
@@ -446,7 +466,9 @@ glm::vec2 Solver::flow(uint32_t n, Size inner_w, Size inner_h, Size avail_inner,
   return content;
 }
 
-bool clips(OverflowAxis axis) { return axis != OverflowAxis::Visible; }
+bool clips(OverflowAxis axis) {
+  return axis != OverflowAxis::Visible;
+}
 
 template <class C>
 void write_if_different(World& world, Entity e, const C& value) {
@@ -520,14 +542,16 @@ uint32_t gather(const World& world, Entity e, float scale, const AssetStore<Imag
                         percent(style->max_width) || percent(style->min_height) || percent(style->max_height);
     if (node.text) {
       node.old_text = world.get<UiTextLayout>(e);
-      node.text_unchanged = node.old_text && world.component_ticks<UiText>(e)->changed <= node.old_text->source_tick;
+      node.text_unchanged =
+          node.old_text && world.component_ticks<UiText>(e)->changed <= node.old_text->source_tick;
     }
     node.padding = resolve_edges(style->padding, scale);
     node.border = resolve_edges(style->border, scale);
     node.margin = resolve_edges(style->margin, scale);
     if (const UiImage* image = world.get<UiImage>(e); image && images) {
       if (const Image* pixels = images->get(image->image)) {
-        node.image_size = glm::vec2{static_cast<float>(pixels->width), static_cast<float>(pixels->height)} * scale;
+        node.image_size =
+            glm::vec2{static_cast<float>(pixels->width), static_cast<float>(pixels->height)} * scale;
       }
     }
   }
@@ -584,7 +608,8 @@ class Stacker {
     const GlobalZIndex* g = global(n);
     if (is_root || g) layers_.push_back({g ? g->value : 0, n, {}});
     const LayoutNode& node = tree_.nodes[n];
-    for (uint32_t i = 0; i < node.child_count; ++i) find_layers(tree_.children[node.first_child + i], false);
+    for (uint32_t i = 0; i < node.child_count; ++i)
+      find_layers(tree_.children[node.first_child + i], false);
   }
   void emit(uint32_t n, bool layer_top, std::vector<uint32_t>& out) {
     if (!layer_top && global(n)) return;
@@ -669,7 +694,8 @@ void place_boxes(LayoutRun& run, uint32_t tree_index, uint32_t root,
     box.border_right = node.border.right;
     box.border_top = node.border.top;
     box.border_bottom = node.border.bottom;
-    box.visible_size = {std::max(0.0f, node.size.x - node.border.x()), std::max(0.0f, node.size.y - node.border.y())};
+    box.visible_size = {std::max(0.0f, node.size.x - node.border.x()),
+                        std::max(0.0f, node.size.y - node.border.y())};
     box.content_size = node.content;
     box.scale = run.scale;
     box.clip = visit.clip;
@@ -678,8 +704,10 @@ void place_boxes(LayoutRun& run, uint32_t tree_index, uint32_t root,
     if (const ScrollPosition* position = world.get<ScrollPosition>(node.entity)) {
       const glm::vec2 range = box.scroll_range();
       ScrollPosition kept;
-      kept.offset.x = st.overflow.x == OverflowAxis::Scroll ? std::clamp(position->offset.x, 0.0f, range.x) : 0.0f;
-      kept.offset.y = st.overflow.y == OverflowAxis::Scroll ? std::clamp(position->offset.y, 0.0f, range.y) : 0.0f;
+      kept.offset.x =
+          st.overflow.x == OverflowAxis::Scroll ? std::clamp(position->offset.x, 0.0f, range.x) : 0.0f;
+      kept.offset.y =
+          st.overflow.y == OverflowAxis::Scroll ? std::clamp(position->offset.y, 0.0f, range.y) : 0.0f;
       if (std::isnan(position->offset.x) || std::isnan(position->offset.y)) kept.offset = {0.0f, 0.0f};
       if (!(kept == *position)) *world.get_mut<ScrollPosition>(node.entity) = kept;
       scroll = kept.offset;

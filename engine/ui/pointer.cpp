@@ -7,7 +7,8 @@
 
 namespace engine {
 
-std::optional<Entity> pick_node(const UiStack& stack, const Query<const LayoutBox, Optional<const Pickable>>& boxes,
+std::optional<Entity> pick_node(const UiStack& stack,
+                                const Query<const LayoutBox, Optional<const Pickable>>& boxes,
                                 glm::vec2 cursor) {
   for (auto it = stack.order.rbegin(); it != stack.order.rend(); ++it) {
     const auto item = boxes.get(*it);
@@ -19,10 +20,11 @@ std::optional<Entity> pick_node(const UiStack& stack, const Query<const LayoutBo
   return std::nullopt;
 }
 
-void ui_pointer_system(OptionalResource<const Window> window, OptionalResource<const InputState<MouseButton>> buttons,
-                       OptionalResource<const UiStack> stack, Query<const LayoutBox, Optional<const Pickable>> boxes,
-                       Query<const Parent> parents, Query<Entity, PointerState> states,
-                       Query<const LayoutBox, PointerInNode> relative) {
+void ui_pointer_system(OptionalResource<const Window> window,
+                       OptionalResource<const InputState<MouseButton>> buttons,
+                       OptionalResource<const UiStack> stack,
+                       Query<const LayoutBox, Optional<const Pickable>> boxes, Query<const Parent> parents,
+                       Query<Entity, PointerState> states, Query<const LayoutBox, PointerInNode> relative) {
   const std::optional<glm::vec2> cursor = window ? window->physical_cursor_position : std::nullopt;
   std::vector<Entity> under;  // the hit node and every ancestor
   if (cursor && stack) {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/assets/handle.hpp"
-#include "engine/image/image.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/tick.hpp"
+#include "engine/image/image.hpp"
 #include "engine/ui/draw_list.hpp"
 
 namespace engine {

@@ -10,9 +10,11 @@ constexpr float WIDTH_SLACK = 0.01f;
 
 // Calls `emit(glyphs, first, end, width)` for every line of one paragraph (text without "\n").
 template <class Emit>
-void break_paragraph(const std::vector<ShapedGlyph>& glyphs, std::string_view text, std::optional<float> max_width,
-                     Emit&& emit) {
-  const auto is_space = [&](const ShapedGlyph& g) { return g.cluster < text.size() && text[g.cluster] == ' '; };
+void break_paragraph(const std::vector<ShapedGlyph>& glyphs, std::string_view text,
+                     std::optional<float> max_width, Emit&& emit) {
+  const auto is_space = [&](const ShapedGlyph& g) {
+    return g.cluster < text.size() && text[g.cluster] == ' ';
+  };
   const std::size_t count = glyphs.size();
   std::size_t line_first = 0;
   std::size_t line_end = 0;  // past the last word placed on the line
@@ -21,10 +23,12 @@ void break_paragraph(const std::vector<ShapedGlyph>& glyphs, std::string_view te
   while (at < count) {
     // One segment: the spaces before a word, then the word.
     float space_width = 0.0f;
-    while (at < count && is_space(glyphs[at])) space_width += glyphs[at++].advance;
+    while (at < count && is_space(glyphs[at]))
+      space_width += glyphs[at++].advance;
     const std::size_t word_first = at;
     float word_width = 0.0f;
-    while (at < count && !is_space(glyphs[at])) word_width += glyphs[at++].advance;
+    while (at < count && !is_space(glyphs[at]))
+      word_width += glyphs[at++].advance;
     if (word_first == at) break;  // trailing spaces end the paragraph and take no width
     const bool line_has_word = line_end > line_first;
     if (line_has_word && max_width && line_width + space_width + word_width > *max_width + WIDTH_SLACK) {
@@ -46,10 +50,12 @@ void for_each_line(FontFace& font, std::string_view text, float pixel_size, std:
   std::size_t start = 0;
   while (true) {
     const std::size_t stop = text.find('\n', start);
-    const std::string_view paragraph = text.substr(start, stop == std::string_view::npos ? text.size() - start : stop - start);
+    const std::string_view paragraph =
+        text.substr(start, stop == std::string_view::npos ? text.size() - start : stop - start);
     const std::vector<ShapedGlyph>& glyphs = font.shape(paragraph, pixel_size);
-    break_paragraph(glyphs, paragraph, max_width,
-                    [&](std::size_t first, std::size_t end, float width) { on_line(glyphs, first, end, width); });
+    break_paragraph(glyphs, paragraph, max_width, [&](std::size_t first, std::size_t end, float width) {
+      on_line(glyphs, first, end, width);
+    });
     if (stop == std::string_view::npos) break;
     start = stop + 1;
   }
@@ -57,7 +63,8 @@ void for_each_line(FontFace& font, std::string_view text, float pixel_size, std:
 
 }  // namespace
 
-TextLayout layout_text(FontFace& font, std::string_view text, float pixel_size, std::optional<float> max_width) {
+TextLayout layout_text(FontFace& font, std::string_view text, float pixel_size,
+                       std::optional<float> max_width) {
   TextLayout out;
   out.pixel_size = pixel_size;
   if (text.empty()) return out;
@@ -81,7 +88,8 @@ TextLayout layout_text(FontFace& font, std::string_view text, float pixel_size, 
   return out;
 }
 
-glm::vec2 measure_text(FontFace& font, std::string_view text, float pixel_size, std::optional<float> max_width) {
+glm::vec2 measure_text(FontFace& font, std::string_view text, float pixel_size,
+                       std::optional<float> max_width) {
   if (text.empty()) return {0.0f, 0.0f};
   glm::vec2 size{0.0f};
   std::size_t lines = 0;

@@ -35,8 +35,10 @@ struct TextLayout {
   friend bool operator==(const TextLayout&, const TextLayout&) = default;
 };
 
-TextLayout layout_text(FontFace& font, std::string_view text, float pixel_size, std::optional<float> max_width);
+TextLayout layout_text(FontFace& font, std::string_view text, float pixel_size,
+                       std::optional<float> max_width);
 // The size `layout_text` would give, without keeping the glyphs.
-glm::vec2 measure_text(FontFace& font, std::string_view text, float pixel_size, std::optional<float> max_width);
+glm::vec2 measure_text(FontFace& font, std::string_view text, float pixel_size,
+                       std::optional<float> max_width);
 
 }  // namespace engine

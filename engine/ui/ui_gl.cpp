@@ -5,8 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <memory>
-#include <string>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/assets/store.hpp"
@@ -140,7 +140,8 @@ class UiGlRenderer {
     glBindBuffer(GL_ARRAY_BUFFER, vbo_.get());
     const auto attribute = [](GLuint at, GLint count, std::size_t offset) {
       glEnableVertexAttribArray(at);
-      glVertexAttribPointer(at, count, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offset));
+      glVertexAttribPointer(at, count, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                            reinterpret_cast<const void*>(offset));
     };
     attribute(0, 2, offsetof(Vertex, position));
     attribute(1, 2, offsetof(Vertex, uv));
@@ -171,7 +172,8 @@ class UiGlRenderer {
     glDisable(GL_FRAMEBUFFER_SRGB);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glViewport(0, 0, static_cast<GLsizei>(context.physical_size.x), static_cast<GLsizei>(context.physical_size.y));
+    glViewport(0, 0, static_cast<GLsizei>(context.physical_size.x),
+               static_cast<GLsizei>(context.physical_size.y));
     glUseProgram(program_.get());
     glUniform2f(viewport_uniform_, static_cast<float>(context.physical_size.x),
                 static_cast<float>(context.physical_size.y));
@@ -179,13 +181,14 @@ class UiGlRenderer {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_.get());
     glBindBuffer(GL_ARRAY_BUFFER, vbo_.get());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-                 GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)), indices_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)),
+                 indices_.data(), GL_STREAM_DRAW);
     uint32_t calls = 0;
     for (const UiBatch& batch : list->batches) {
-      const std::optional<uint32_t> texture = batch.texture.is_null() ? white : image_texture(world, batch.texture);
+      const std::optional<uint32_t> texture =
+          batch.texture.is_null() ? white : image_texture(world, batch.texture);
       if (!texture || *texture == 0) continue;
       const Image* image = images ? images->get(batch.texture) : nullptr;
       glUniform1i(encode_uniform_, image && image->format == ImageFormat::Rgba8Srgb ? 1 : 0);
@@ -230,8 +233,8 @@ class UiGlRenderer {
       set(GL_SCISSOR_TEST, scissor);
       set(GL_FRAMEBUFFER_SRGB, srgb);
       set(GL_BLEND, blend);
-      glBlendFuncSeparate(static_cast<GLenum>(src_rgb), static_cast<GLenum>(dst_rgb), static_cast<GLenum>(src_alpha),
-                          static_cast<GLenum>(dst_alpha));
+      glBlendFuncSeparate(static_cast<GLenum>(src_rgb), static_cast<GLenum>(dst_rgb),
+                          static_cast<GLenum>(src_alpha), static_cast<GLenum>(dst_alpha));
       glUseProgram(static_cast<GLuint>(program));
       glBindVertexArray(static_cast<GLuint>(vao));
       glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
@@ -248,7 +251,9 @@ class UiGlRenderer {
     for (const UiQuad& quad : list.quads) {
       const auto base = static_cast<uint32_t>(vertices_.size());
       Vertex v{};
-      const auto copy4 = [](float* out, glm::vec4 in) { out[0] = in.x, out[1] = in.y, out[2] = in.z, out[3] = in.w; };
+      const auto copy4 = [](float* out, glm::vec4 in) {
+        out[0] = in.x, out[1] = in.y, out[2] = in.z, out[3] = in.w;
+      };
       copy4(v.color, quad.color);
       copy4(v.border_color, quad.border_color);
       copy4(v.rect, {quad.rect.min, quad.rect.max});
@@ -256,8 +261,8 @@ class UiGlRenderer {
       copy4(v.radius, quad.radius);
       copy4(v.clip, {quad.clip.min, quad.clip.max});
       v.kind = static_cast<float>(quad.kind);
-      const std::array<glm::vec2, 4> corners{quad.rect.min, glm::vec2{quad.rect.max.x, quad.rect.min.y}, quad.rect.max,
-                                             glm::vec2{quad.rect.min.x, quad.rect.max.y}};
+      const std::array<glm::vec2, 4> corners{quad.rect.min, glm::vec2{quad.rect.max.x, quad.rect.min.y},
+                                             quad.rect.max, glm::vec2{quad.rect.min.x, quad.rect.max.y}};
       const std::array<glm::vec2, 4> uvs{quad.uv_min, glm::vec2{quad.uv_max.x, quad.uv_min.y}, quad.uv_max,
                                          glm::vec2{quad.uv_min.x, quad.uv_max.y}};
       for (std::size_t i = 0; i < 4; ++i) {
@@ -267,7 +272,8 @@ class UiGlRenderer {
         v.uv[1] = uvs[i].y;
         vertices_.push_back(v);
       }
-      for (const uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices_.push_back(base + i);
+      for (const uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+        indices_.push_back(base + i);
     }
   }
 

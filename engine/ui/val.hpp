@@ -20,11 +20,13 @@ struct Val {
   // physical pixels when it is known. None for auto and for a percentage of an unknown size.
   constexpr std::optional<float> resolve(float scale, std::optional<float> basis) const {
     switch (unit) {
-      case Unit::Px: return value * scale;
+      case Unit::Px:
+        return value * scale;
       case Unit::Percent:
         if (basis) return *basis * value / 100.0f;
         return std::nullopt;
-      case Unit::Auto: break;
+      case Unit::Auto:
+        break;
     }
     return std::nullopt;
   }
@@ -43,7 +45,9 @@ struct UiRect {
   static constexpr UiRect px(float left, float right, float top, float bottom) {
     return {Val::px(left), Val::px(right), Val::px(top), Val::px(bottom)};
   }
-  static constexpr UiRect axes(Val horizontal, Val vertical) { return {horizontal, horizontal, vertical, vertical}; }
+  static constexpr UiRect axes(Val horizontal, Val vertical) {
+    return {horizontal, horizontal, vertical, vertical};
+  }
 
   friend constexpr bool operator==(const UiRect&, const UiRect&) = default;
 };

@@ -10,8 +10,8 @@
 
 #include "engine/app/app.hpp"
 #include "engine/assets/handle.hpp"
-#include "engine/image/image.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/image/image.hpp"
 
 namespace engine {
 

@@ -6,11 +6,14 @@ namespace engine {
 
 std::vector<int> swap_intervals_for(PresentMode mode) {
   switch (mode) {
-    case PresentMode::AutoVsync: return {-1, 1};
-    case PresentMode::Fifo: return {1};
+    case PresentMode::AutoVsync:
+      return {-1, 1};
+    case PresentMode::Fifo:
+      return {1};
     case PresentMode::AutoNoVsync:
     case PresentMode::Immediate:
-    case PresentMode::Mailbox: return {0};
+    case PresentMode::Mailbox:
+      return {0};
   }
   return {1};
 }

@@ -16,7 +16,8 @@ std::optional<std::string> layout_character(SDL_Keycode sym) {
 KeyEvent press_event(KeyCode code, const SDL_KeyboardEvent& key) {
   KeyEvent event = key_press(code, std::string(), key.repeat != 0);
   if (!named_key_for(code)) {
-    if (auto character = layout_character(key.keysym.sym)) event.logical_key = LogicalKey::character(*character);
+    if (auto character = layout_character(key.keysym.sym))
+      event.logical_key = LogicalKey::character(*character);
   }
   return event;
 }
@@ -75,11 +76,13 @@ std::vector<SdlHappening> translate_sdl_events(std::span<const SDL_Event> events
         break;
       case SDL_MOUSEWHEEL: {
         const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-        out.emplace_back(WheelEvent{WheelUnit::Line, event.wheel.preciseX * flip, event.wheel.preciseY * flip});
+        out.emplace_back(
+            WheelEvent{WheelUnit::Line, event.wheel.preciseX * flip, event.wheel.preciseY * flip});
         break;
       }
       case SDL_MOUSEMOTION:
-        out.emplace_back(MotionEvent{{static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel)}});
+        out.emplace_back(
+            MotionEvent{{static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel)}});
         out.emplace_back(
             SdlCursorMoved{{static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)}});
         break;
@@ -88,11 +91,20 @@ std::vector<SdlHappening> translate_sdl_events(std::span<const SDL_Event> events
         break;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
-          case SDL_WINDOWEVENT_CLOSE: out.emplace_back(SdlCloseRequested{}); break;
-          case SDL_WINDOWEVENT_LEAVE: out.emplace_back(SdlCursorLeft{}); break;
-          case SDL_WINDOWEVENT_SIZE_CHANGED: out.emplace_back(SdlResized{}); break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: out.emplace_back(SdlFocusLost{}); break;
-          default: break;
+          case SDL_WINDOWEVENT_CLOSE:
+            out.emplace_back(SdlCloseRequested{});
+            break;
+          case SDL_WINDOWEVENT_LEAVE:
+            out.emplace_back(SdlCursorLeft{});
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            out.emplace_back(SdlResized{});
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            out.emplace_back(SdlFocusLost{});
+            break;
+          default:
+            break;
         }
         break;
       default:
@@ -104,12 +116,18 @@ std::vector<SdlHappening> translate_sdl_events(std::span<const SDL_Event> events
 
 std::optional<MouseButton> mouse_button_from_sdl(Uint8 button) {
   switch (button) {
-    case SDL_BUTTON_LEFT: return MouseButton::Left;
-    case SDL_BUTTON_RIGHT: return MouseButton::Right;
-    case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
-    case SDL_BUTTON_X1: return MouseButton::Back;
-    case SDL_BUTTON_X2: return MouseButton::Forward;
-    default: return std::nullopt;
+    case SDL_BUTTON_LEFT:
+      return MouseButton::Left;
+    case SDL_BUTTON_RIGHT:
+      return MouseButton::Right;
+    case SDL_BUTTON_MIDDLE:
+      return MouseButton::Middle;
+    case SDL_BUTTON_X1:
+      return MouseButton::Back;
+    case SDL_BUTTON_X2:
+      return MouseButton::Forward;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -128,55 +146,104 @@ std::optional<KeyCode> key_code_from_scancode(SDL_Scancode scancode) {
     return static_cast<KeyCode>(static_cast<int>(KeyCode::Numpad1) + (scancode - SDL_SCANCODE_KP_1));
   }
   switch (scancode) {
-    case SDL_SCANCODE_0: return KeyCode::Digit0;
-    case SDL_SCANCODE_KP_0: return KeyCode::Numpad0;
-    case SDL_SCANCODE_LEFT: return KeyCode::ArrowLeft;
-    case SDL_SCANCODE_RIGHT: return KeyCode::ArrowRight;
-    case SDL_SCANCODE_UP: return KeyCode::ArrowUp;
-    case SDL_SCANCODE_DOWN: return KeyCode::ArrowDown;
-    case SDL_SCANCODE_RETURN: return KeyCode::Enter;
-    case SDL_SCANCODE_ESCAPE: return KeyCode::Escape;
-    case SDL_SCANCODE_TAB: return KeyCode::Tab;
-    case SDL_SCANCODE_SPACE: return KeyCode::Space;
-    case SDL_SCANCODE_BACKSPACE: return KeyCode::Backspace;
-    case SDL_SCANCODE_DELETE: return KeyCode::Delete;
-    case SDL_SCANCODE_INSERT: return KeyCode::Insert;
-    case SDL_SCANCODE_HOME: return KeyCode::Home;
-    case SDL_SCANCODE_END: return KeyCode::End;
-    case SDL_SCANCODE_PAGEUP: return KeyCode::PageUp;
-    case SDL_SCANCODE_PAGEDOWN: return KeyCode::PageDown;
-    case SDL_SCANCODE_LSHIFT: return KeyCode::ShiftLeft;
-    case SDL_SCANCODE_RSHIFT: return KeyCode::ShiftRight;
-    case SDL_SCANCODE_LCTRL: return KeyCode::ControlLeft;
-    case SDL_SCANCODE_RCTRL: return KeyCode::ControlRight;
-    case SDL_SCANCODE_LALT: return KeyCode::AltLeft;
-    case SDL_SCANCODE_RALT: return KeyCode::AltRight;
-    case SDL_SCANCODE_LGUI: return KeyCode::SuperLeft;
-    case SDL_SCANCODE_RGUI: return KeyCode::SuperRight;
-    case SDL_SCANCODE_CAPSLOCK: return KeyCode::CapsLock;
-    case SDL_SCANCODE_MINUS: return KeyCode::Minus;
-    case SDL_SCANCODE_EQUALS: return KeyCode::Equal;
-    case SDL_SCANCODE_LEFTBRACKET: return KeyCode::BracketLeft;
-    case SDL_SCANCODE_RIGHTBRACKET: return KeyCode::BracketRight;
-    case SDL_SCANCODE_BACKSLASH: return KeyCode::Backslash;
-    case SDL_SCANCODE_SEMICOLON: return KeyCode::Semicolon;
-    case SDL_SCANCODE_APOSTROPHE: return KeyCode::Quote;
-    case SDL_SCANCODE_GRAVE: return KeyCode::Backquote;
-    case SDL_SCANCODE_COMMA: return KeyCode::Comma;
-    case SDL_SCANCODE_PERIOD: return KeyCode::Period;
-    case SDL_SCANCODE_SLASH: return KeyCode::Slash;
-    case SDL_SCANCODE_KP_PLUS: return KeyCode::NumpadAdd;
-    case SDL_SCANCODE_KP_MINUS: return KeyCode::NumpadSubtract;
-    case SDL_SCANCODE_KP_MULTIPLY: return KeyCode::NumpadMultiply;
-    case SDL_SCANCODE_KP_DIVIDE: return KeyCode::NumpadDivide;
-    case SDL_SCANCODE_KP_PERIOD: return KeyCode::NumpadDecimal;
-    case SDL_SCANCODE_KP_ENTER: return KeyCode::NumpadEnter;
-    case SDL_SCANCODE_PRINTSCREEN: return KeyCode::PrintScreen;
-    case SDL_SCANCODE_SCROLLLOCK: return KeyCode::ScrollLock;
-    case SDL_SCANCODE_PAUSE: return KeyCode::Pause;
-    case SDL_SCANCODE_NUMLOCKCLEAR: return KeyCode::NumLock;
-    case SDL_SCANCODE_APPLICATION: return KeyCode::ContextMenu;
-    default: return std::nullopt;
+    case SDL_SCANCODE_0:
+      return KeyCode::Digit0;
+    case SDL_SCANCODE_KP_0:
+      return KeyCode::Numpad0;
+    case SDL_SCANCODE_LEFT:
+      return KeyCode::ArrowLeft;
+    case SDL_SCANCODE_RIGHT:
+      return KeyCode::ArrowRight;
+    case SDL_SCANCODE_UP:
+      return KeyCode::ArrowUp;
+    case SDL_SCANCODE_DOWN:
+      return KeyCode::ArrowDown;
+    case SDL_SCANCODE_RETURN:
+      return KeyCode::Enter;
+    case SDL_SCANCODE_ESCAPE:
+      return KeyCode::Escape;
+    case SDL_SCANCODE_TAB:
+      return KeyCode::Tab;
+    case SDL_SCANCODE_SPACE:
+      return KeyCode::Space;
+    case SDL_SCANCODE_BACKSPACE:
+      return KeyCode::Backspace;
+    case SDL_SCANCODE_DELETE:
+      return KeyCode::Delete;
+    case SDL_SCANCODE_INSERT:
+      return KeyCode::Insert;
+    case SDL_SCANCODE_HOME:
+      return KeyCode::Home;
+    case SDL_SCANCODE_END:
+      return KeyCode::End;
+    case SDL_SCANCODE_PAGEUP:
+      return KeyCode::PageUp;
+    case SDL_SCANCODE_PAGEDOWN:
+      return KeyCode::PageDown;
+    case SDL_SCANCODE_LSHIFT:
+      return KeyCode::ShiftLeft;
+    case SDL_SCANCODE_RSHIFT:
+      return KeyCode::ShiftRight;
+    case SDL_SCANCODE_LCTRL:
+      return KeyCode::ControlLeft;
+    case SDL_SCANCODE_RCTRL:
+      return KeyCode::ControlRight;
+    case SDL_SCANCODE_LALT:
+      return KeyCode::AltLeft;
+    case SDL_SCANCODE_RALT:
+      return KeyCode::AltRight;
+    case SDL_SCANCODE_LGUI:
+      return KeyCode::SuperLeft;
+    case SDL_SCANCODE_RGUI:
+      return KeyCode::SuperRight;
+    case SDL_SCANCODE_CAPSLOCK:
+      return KeyCode::CapsLock;
+    case SDL_SCANCODE_MINUS:
+      return KeyCode::Minus;
+    case SDL_SCANCODE_EQUALS:
+      return KeyCode::Equal;
+    case SDL_SCANCODE_LEFTBRACKET:
+      return KeyCode::BracketLeft;
+    case SDL_SCANCODE_RIGHTBRACKET:
+      return KeyCode::BracketRight;
+    case SDL_SCANCODE_BACKSLASH:
+      return KeyCode::Backslash;
+    case SDL_SCANCODE_SEMICOLON:
+      return KeyCode::Semicolon;
+    case SDL_SCANCODE_APOSTROPHE:
+      return KeyCode::Quote;
+    case SDL_SCANCODE_GRAVE:
+      return KeyCode::Backquote;
+    case SDL_SCANCODE_COMMA:
+      return KeyCode::Comma;
+    case SDL_SCANCODE_PERIOD:
+      return KeyCode::Period;
+    case SDL_SCANCODE_SLASH:
+      return KeyCode::Slash;
+    case SDL_SCANCODE_KP_PLUS:
+      return KeyCode::NumpadAdd;
+    case SDL_SCANCODE_KP_MINUS:
+      return KeyCode::NumpadSubtract;
+    case SDL_SCANCODE_KP_MULTIPLY:
+      return KeyCode::NumpadMultiply;
+    case SDL_SCANCODE_KP_DIVIDE:
+      return KeyCode::NumpadDivide;
+    case SDL_SCANCODE_KP_PERIOD:
+      return KeyCode::NumpadDecimal;
+    case SDL_SCANCODE_KP_ENTER:
+      return KeyCode::NumpadEnter;
+    case SDL_SCANCODE_PRINTSCREEN:
+      return KeyCode::PrintScreen;
+    case SDL_SCANCODE_SCROLLLOCK:
+      return KeyCode::ScrollLock;
+    case SDL_SCANCODE_PAUSE:
+      return KeyCode::Pause;
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+      return KeyCode::NumLock;
+    case SDL_SCANCODE_APPLICATION:
+      return KeyCode::ContextMenu;
+    default:
+      return std::nullopt;
   }
 }
 

@@ -24,8 +24,8 @@ struct SdlCloseRequested {};
 struct SdlResized {};
 struct SdlFocusLost {};
 
-using SdlHappening = std::variant<KeyEvent, MouseButtonEvent, WheelEvent, MotionEvent, SdlCursorMoved, SdlCursorLeft,
-                                  SdlCloseRequested, SdlResized, SdlFocusLost>;
+using SdlHappening = std::variant<KeyEvent, MouseButtonEvent, WheelEvent, MotionEvent, SdlCursorMoved,
+                                  SdlCursorLeft, SdlCloseRequested, SdlResized, SdlFocusLost>;
 
 // SDL reports a typed character twice: a key-down and then a text event. A text event right after a
 // press belongs to that press and is merged into it, so each character arrives once and named keys

@@ -113,7 +113,9 @@ glm::uvec2 SdlWindow::drawable_size() const {
   return {static_cast<unsigned>(std::max(width, 0)), static_cast<unsigned>(std::max(height, 0))};
 }
 
-void SdlWindow::present() const { SDL_GL_SwapWindow(window_); }
+void SdlWindow::present() const {
+  SDL_GL_SwapWindow(window_);
+}
 
 void SdlWindow::apply_mode(WindowMode mode) {
   Uint32 flags = 0;

@@ -48,7 +48,8 @@ void sdl_event_system(OptionalResource<const SdlBackend> backend, OptionalResour
   std::optional<std::optional<glm::vec2>> cursor;  // set when the cursor moved or left
   std::vector<SDL_Event> events;
   SDL_Event event;
-  while (SDL_PollEvent(&event)) events.push_back(event);
+  while (SDL_PollEvent(&event))
+    events.push_back(event);
   for (auto& happening : translate_sdl_events(events)) {
     std::visit(
         [&](auto&& item) {

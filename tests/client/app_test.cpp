@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
+#include "client/app/state.hpp"
 #include "client/dev/dev.hpp"
 #include "client/fx/effects.hpp"
 #include "client/net/net.hpp"
-#include "client/app/state.hpp"
 #include "client/ui/hud/admin_state.hpp"
 #include "client/ui/hud/hud_state.hpp"
 #include "client/ui/screens/info.hpp"

@@ -1,6 +1,5 @@
 #include "client/app/crashlog.hpp"
 
-
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>

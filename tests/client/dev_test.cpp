@@ -10,8 +10,8 @@
 
 #include "client/dev/dev_timing.hpp"
 #include "client/world/rig_debug.hpp"
-#include "engine/log/layer.hpp"
 #include "engine/app/app.hpp"
+#include "engine/log/layer.hpp"
 
 namespace client {
 namespace {
@@ -42,9 +42,9 @@ TEST(DevSwitches, AutoLoginValueSplitsAtTheFirstTwoColons) {
 }
 
 TEST(DevSwitches, AutoLookReadsItsPairsAndSkipsTheRest) {
-  const shared::CharLook look =
-      parse_autolook(" body = f ;Hair=x; hair= long ;nonsense; skin=0.5, 0.25;hair_color = 0.1, x, 0.2 ,0.3;"
-                     "beard=;brows=thin;brows=thick");
+  const shared::CharLook look = parse_autolook(
+      " body = f ;Hair=x; hair= long ;nonsense; skin=0.5, 0.25;hair_color = 0.1, x, 0.2 ,0.3;"
+      "beard=;brows=thin;brows=thick");
   EXPECT_EQ(look.body, "f");
   EXPECT_EQ(look.hair, "long");
   EXPECT_EQ(look.beard, "");
@@ -128,7 +128,8 @@ TEST(DevTimers, QuitWaitsForScreenshotsBeingWritten) {
         screenshots.count->store(1);
         app.insert_resource(screenshots);
         app.add_systems(engine::Last, engine::system<&client::quit_after_system>());
-        for (int frame = 0; frame < 10; ++frame) app.update();
+        for (int frame = 0; frame < 10; ++frame)
+          app.update();
         std::fputs("still running with a screenshot pending\n", stderr);
         screenshots.count->store(0);
         app.update();
@@ -151,7 +152,8 @@ TEST(DevTiming, SystemSpansAddUpByNameAndOthersAreIgnored) {
     layer->on_exit(id);
   }
   layer->on_exit(1);  // an exit without an entry adds nothing
-  for (const engine::log::SpanId id : {1, 2, 3, 4}) layer->on_close(id);
+  for (const engine::log::SpanId id : {1, 2, 3, 4})
+    layer->on_close(id);
   const auto times = take_system_times();
   ASSERT_EQ(times.size(), 1u);
   EXPECT_EQ(times.at("client::net::net_poll_system").count, 2u);

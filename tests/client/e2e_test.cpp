@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
-#include "client/net/net.hpp"
 #include "client/app/state.hpp"
+#include "client/net/net.hpp"
 #include "test_server_process.hpp"
 
 namespace client {
@@ -92,15 +92,14 @@ TEST_F(EndToEnd, ConnectsLogsInCreatesAndSelectsACharacterAndEntersTheGame) {
   session.character_name = "Bo";
   net.send(cm::SelectCharacter{"Bo"});
   ASSERT_TRUE(reach(AppState::Game)) << session.notice;
-  ASSERT_TRUE(client.update_until([&] {
-    return client.get<PlayerData>().inventory.has_value() && client.get<WorldState>().received;
-  }));
+  ASSERT_TRUE(client.update_until(
+      [&] { return client.get<PlayerData>().inventory.has_value() && client.get<WorldState>().received; }));
   EXPECT_TRUE(client.get<WorldState>().snapshot.characters.contains(session.char_key()));
 
-  const std::vector<AppState> expected = {AppState::Intro,      AppState::JoinServer, AppState::Login,
-                                          AppState::Characters, AppState::JoinServer, AppState::Login,
-                                          AppState::Characters, AppState::CreateCharacter,
-                                          AppState::Characters, AppState::Game};
+  const std::vector<AppState> expected = {
+      AppState::Intro,      AppState::JoinServer, AppState::Login,      AppState::Characters,
+      AppState::JoinServer, AppState::Login,      AppState::Characters, AppState::CreateCharacter,
+      AppState::Characters, AppState::Game};
   EXPECT_EQ(seen, expected);
   EXPECT_FALSE(net.error().has_value());
 }

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app_fixture.hpp"
-#include "client/net/net.hpp"
 #include "client/app/state.hpp"
+#include "client/net/net.hpp"
 
 namespace client {
 

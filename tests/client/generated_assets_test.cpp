@@ -23,7 +23,8 @@ const std::filesystem::path ASSETS = TOVRANE_ASSET_DIR;
 std::vector<std::string> generated_models() {
   std::vector<std::string> models;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(ASSETS / "models")) {
-    if (entry.path().extension() == ".glb") models.push_back(entry.path().lexically_relative(ASSETS).generic_string());
+    if (entry.path().extension() == ".glb")
+      models.push_back(entry.path().lexically_relative(ASSETS).generic_string());
   }
   std::sort(models.begin(), models.end());
   return models;
@@ -38,7 +39,8 @@ TEST(GeneratedAssets, EveryModelLoadsThroughTheGamesLoader) {
   const std::vector<std::string> models = generated_models();
   ASSERT_GT(models.size(), 200u);
   std::vector<engine::Handle<engine::Gltf>> handles;
-  for (const auto& model : models) handles.push_back(server.load<engine::Gltf>(model));
+  for (const auto& model : models)
+    handles.push_back(server.load<engine::Gltf>(model));
   for (int frame = 0; frame < 5; ++frame) {
     app.world().resource<engine::AssetServer>()->wait_for_workers();
     app.update();
@@ -68,7 +70,8 @@ TEST(GeneratedAssets, EveryModelLoadsThroughTheGamesLoader) {
     }
     if (models[i] == "models/anims.glb") {
       ASSERT_GE(doc.animations.size(), 10u);
-      for (const char* clip : {"idle", "run", "walk", "attack"}) EXPECT_TRUE(doc.named_animations.contains(clip));
+      for (const char* clip : {"idle", "run", "walk", "attack"})
+        EXPECT_TRUE(doc.named_animations.contains(clip));
     }
   }
 }

@@ -38,7 +38,8 @@ class LoopbackPeer {
   }
 
   // Reads until `count` bytes arrived or `timeout` passed.
-  std::vector<uint8_t> read_bytes(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const {
+  std::vector<uint8_t> read_bytes(size_t count,
+                                  std::chrono::milliseconds timeout = std::chrono::seconds(5)) const {
     std::vector<uint8_t> got;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (got.size() < count && std::chrono::steady_clock::now() < deadline) {

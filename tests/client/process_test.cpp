@@ -37,7 +37,8 @@ TEST(GameBinary, CrashTestEndsWithCodeSeventyBeforeTheOptionsAndTheBanner) {
   EXPECT_EQ(game.wait(30s), 70);
 
   std::vector<std::filesystem::path> logs;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "logs")) logs.push_back(entry.path());
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "logs"))
+    logs.push_back(entry.path());
   ASSERT_EQ(logs.size(), 1u);
   const std::string log = read_whole(logs[0]);
   EXPECT_NE(log.find("crash test"), std::string::npos) << log;

@@ -24,8 +24,10 @@ class Subprocess {
  public:
   // `env` sets variables (a none value removes one); everything else is inherited. With `merge_stderr` the
   // standard error stream is read as part of standard output.
-  Subprocess(const std::vector<std::string>& argv, const std::map<std::string, std::optional<std::string>>& env,
-             const std::filesystem::path& work_dir = std::filesystem::current_path(), bool merge_stderr = false) {
+  Subprocess(const std::vector<std::string>& argv,
+             const std::map<std::string, std::optional<std::string>>& env,
+             const std::filesystem::path& work_dir = std::filesystem::current_path(),
+             bool merge_stderr = false) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string line(*entry);
@@ -36,11 +38,13 @@ class Subprocess {
       if (value) environment.push_back(name + "=" + *value);
     }
     std::vector<char*> env_pointers;
-    for (auto& line : environment) env_pointers.push_back(line.data());
+    for (auto& line : environment)
+      env_pointers.push_back(line.data());
     env_pointers.push_back(nullptr);
     std::vector<std::string> args = argv;
     std::vector<char*> arg_pointers;
-    for (auto& arg : args) arg_pointers.push_back(arg.data());
+    for (auto& arg : args)
+      arg_pointers.push_back(arg.data());
     arg_pointers.push_back(nullptr);
     const std::string dir = work_dir.string();
 
@@ -80,7 +84,8 @@ class Subprocess {
         pending_.erase(0, end + 1);
         return line;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return std::nullopt;
       pollfd fd{stdout_, POLLIN, 0};
       if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;

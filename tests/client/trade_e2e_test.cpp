@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
-#include "client/net/net.hpp"
 #include "client/app/state.hpp"
+#include "client/net/net.hpp"
 #include "enter_world.hpp"
 #include "test_server_process.hpp"
 

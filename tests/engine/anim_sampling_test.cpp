@@ -7,8 +7,8 @@
 #include "engine/anim/animation_plugin.hpp"
 #include "engine/anim/clip.hpp"
 #include "engine/anim/player.hpp"
-#include "engine/assets/store.hpp"
 #include "engine/app/app.hpp"
+#include "engine/assets/store.hpp"
 #include "engine/time/time.hpp"
 
 namespace {
@@ -20,19 +20,26 @@ AnimationCurve curve(AnimatedProperty property, Interpolation interpolation, std
   return AnimationCurve{property, interpolation, std::move(times), std::move(values)};
 }
 
-glm::vec4 quat_vec(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
+glm::vec4 quat_vec(glm::quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
 
 TEST(AnimSampling, CurvesInterpolateHoldAndUseTangentsAtGivenTimes) {
-  const auto linear = curve(AnimatedProperty::Translation, Interpolation::Linear, {1, 3}, {{0, 0, 0, 0}, {4, -2, 8, 0}});
-  const auto step = curve(AnimatedProperty::Translation, Interpolation::Step, {0, 1, 2}, {{1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}});
+  const auto linear =
+      curve(AnimatedProperty::Translation, Interpolation::Linear, {1, 3}, {{0, 0, 0, 0}, {4, -2, 8, 0}});
+  const auto step = curve(AnimatedProperty::Translation, Interpolation::Step, {0, 1, 2},
+                          {{1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}});
   // Keys 0 -> 0 at t=0 and 4 at t=2, out-tangent 0 at the start, in-tangent 6 at the end (per second).
-  const auto cubic = curve(AnimatedProperty::Translation, Interpolation::CubicSpline, {0, 2},
-                           {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {6, 0, 0, 0}, {4, 0, 0, 0}, {0, 0, 0, 0}});
+  const auto cubic =
+      curve(AnimatedProperty::Translation, Interpolation::CubicSpline, {0, 2},
+            {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {6, 0, 0, 0}, {4, 0, 0, 0}, {0, 0, 0, 0}});
   const glm::quat start(1, 0, 0, 0);
   const glm::quat end = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
-  const auto turn = curve(AnimatedProperty::Rotation, Interpolation::Linear, {0, 1}, {quat_vec(start), quat_vec(end)});
+  const auto turn =
+      curve(AnimatedProperty::Rotation, Interpolation::Linear, {0, 1}, {quat_vec(start), quat_vec(end)});
   // The same end quaternion with the sign flipped: the turn must still take the short way.
-  const auto flipped = curve(AnimatedProperty::Rotation, Interpolation::Linear, {0, 1}, {quat_vec(start), -quat_vec(end)});
+  const auto flipped =
+      curve(AnimatedProperty::Rotation, Interpolation::Linear, {0, 1}, {quat_vec(start), -quat_vec(end)});
 
   struct Row {
     const char* what;
@@ -52,13 +59,16 @@ TEST(AnimSampling, CurvesInterpolateHoldAndUseTangentsAtGivenTimes) {
       {"cubic on the last key", cubic, 2.0f, {4, 0, 0, 0}},
       {"slerp midway", turn, 0.5f, quat_vec(glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0)))},
       {"slerp a quarter in", turn, 0.25f, quat_vec(glm::angleAxis(glm::radians(22.5f), glm::vec3(0, 1, 0)))},
-      {"slerp takes the short way", flipped, 0.5f, quat_vec(glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0)))},
+      {"slerp takes the short way", flipped, 0.5f,
+       quat_vec(glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0)))},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const glm::vec4 got = sample_curve(row.curve, row.time);
-    const float sign = row.curve.property == AnimatedProperty::Rotation && glm::dot(got, row.expected) < 0 ? -1.0f : 1.0f;
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(sign * got[i], row.expected[i], 1e-5f) << "component " << i;
+    const float sign =
+        row.curve.property == AnimatedProperty::Rotation && glm::dot(got, row.expected) < 0 ? -1.0f : 1.0f;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_NEAR(sign * got[i], row.expected[i], 1e-5f) << "component " << i;
   }
 }
 
@@ -68,8 +78,9 @@ TEST(AnimSampling, SampleTimeWrapsWhenRepeatingAndClampsOnce) {
     bool repeat;
     float expected;
   } rows[] = {
-      {0.5f, 2.0f, true, 0.5f}, {2.5f, 2.0f, true, 0.5f}, {6.25f, 2.0f, true, 0.25f}, {2.5f, 2.0f, false, 2.0f},
-      {-1.0f, 2.0f, false, 0.0f}, {3.0f, 0.0f, true, 0.0f}, {NAN, 2.0f, true, 0.0f},
+      {0.5f, 2.0f, true, 0.5f},  {2.5f, 2.0f, true, 0.5f},   {6.25f, 2.0f, true, 0.25f},
+      {2.5f, 2.0f, false, 2.0f}, {-1.0f, 2.0f, false, 0.0f}, {3.0f, 0.0f, true, 0.0f},
+      {NAN, 2.0f, true, 0.0f},
   };
   for (const Row& row : rows) {
     EXPECT_FLOAT_EQ(sample_time(row.elapsed, row.duration, row.repeat), row.expected)
@@ -93,8 +104,10 @@ struct PlayerRig {
     clip.name = "slide";
     clip.duration = 1.0f;
     const AnimationTargetId id = target_id_from_path({});
-    clip.targets.push_back({id, "", {curve(AnimatedProperty::Translation, Interpolation::Linear, {0, 1},
-                                           {{0, 0, 0, 0}, {10, 0, 0, 0}})}});
+    clip.targets.push_back({id,
+                            "",
+                            {curve(AnimatedProperty::Translation, Interpolation::Linear, {0, 1},
+                                   {{0, 0, 0, 0}, {10, 0, 0, 0}})}});
     AnimationGraph graph;
     clip_node = graph.add_clip(clips.add(std::move(clip)), 1.0f);
     player = app.world().spawn(AnimationPlayer{}, AnimationGraphRef{graphs.add(std::move(graph))});

@@ -14,7 +14,8 @@ using namespace engine;
 
 std::vector<uint8_t> png(int width, int height, uint8_t red) {
   std::vector<uint8_t> pixels(static_cast<std::size_t>(width * height * 4), 255);
-  for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i] = red;
+  for (std::size_t i = 0; i < pixels.size(); i += 4)
+    pixels[i] = red;
   std::vector<uint8_t> out;
   stbi_write_png_to_func(
       [](void* context, void* data, int size) {
@@ -30,13 +31,23 @@ TEST(AssetsPath, OnlyPlainRelativePathsAreAccepted) {
     const char* path;
     bool accepted;
   } rows[] = {
-      {"models/tree.glb", true},  {"models/hero.glb#Scene0", true}, {"a.png", true},
-      {"", false},                {"/etc/passwd", false},           {"../secret.png", false},
-      {"models/../x.png", false}, {"models/..", false},             {"./a.png", false},
-      {"models//a.png", false},   {"models/", false},               {"C:/x.png", false},
-      {"models\\a.png", false},   {"#Scene0", false},
+      {"models/tree.glb", true},
+      {"models/hero.glb#Scene0", true},
+      {"a.png", true},
+      {"", false},
+      {"/etc/passwd", false},
+      {"../secret.png", false},
+      {"models/../x.png", false},
+      {"models/..", false},
+      {"./a.png", false},
+      {"models//a.png", false},
+      {"models/", false},
+      {"C:/x.png", false},
+      {"models\\a.png", false},
+      {"#Scene0", false},
   };
-  for (const Row& row : rows) EXPECT_EQ(parse_asset_path(row.path).has_value(), row.accepted) << row.path;
+  for (const Row& row : rows)
+    EXPECT_EQ(parse_asset_path(row.path).has_value(), row.accepted) << row.path;
   const auto labelled = parse_asset_path("models/hero.glb#Mesh0/Primitive1");
   ASSERT_TRUE(labelled);
   EXPECT_EQ(labelled->file, "models/hero.glb");
@@ -91,10 +102,11 @@ TEST(AssetsServer, BrokenImageFailsCleanly) {
   App app;
   fixture::add_assets(app, dir.path());
   auto& server = *app.world().resource_mut<AssetServer>();
-  const std::vector<Handle<Image>> handles = {server.load<Image>("truncated.png"), server.load<Image>("text.png"),
-                                              server.load<Image>("empty.png")};
+  const std::vector<Handle<Image>> handles = {
+      server.load<Image>("truncated.png"), server.load<Image>("text.png"), server.load<Image>("empty.png")};
   fixture::settle(app);
-  for (const auto handle : handles) EXPECT_EQ(server.load_state(handle), LoadState::Failed);
+  for (const auto handle : handles)
+    EXPECT_EQ(server.load_state(handle), LoadState::Failed);
   EXPECT_EQ(log.lines().size(), 3u);
 }
 
@@ -139,16 +151,20 @@ TEST(AssetsServer, SamplerSettingsReachTheImageAndSplitHandles) {
 
 TEST(AssetsServer, ManyLoadsOnTheWorkersAllArriveOncePerPath) {
   fixture::TempAssetDir dir;
-  for (int i = 0; i < 40; ++i) dir.write("icons/" + std::to_string(i) + ".png", png(3, 3, static_cast<uint8_t>(i)));
-  for (int i = 0; i < 10; ++i) dir.write("models/m" + std::to_string(i) + ".glb", fixture::skinned_column(true).glb());
+  for (int i = 0; i < 40; ++i)
+    dir.write("icons/" + std::to_string(i) + ".png", png(3, 3, static_cast<uint8_t>(i)));
+  for (int i = 0; i < 10; ++i)
+    dir.write("models/m" + std::to_string(i) + ".glb", fixture::skinned_column(true).glb());
   App app;
   fixture::add_assets(app, dir.path());
   auto& server = *app.world().resource_mut<AssetServer>();
   std::vector<Handle<Image>> icons;
   std::vector<Handle<Scene>> scenes;
   for (int round = 0; round < 2; ++round) {
-    for (int i = 0; i < 40; ++i) icons.push_back(server.load<Image>("icons/" + std::to_string(i) + ".png"));
-    for (int i = 0; i < 10; ++i) scenes.push_back(server.load<Scene>("models/m" + std::to_string(i) + ".glb#Scene0"));
+    for (int i = 0; i < 40; ++i)
+      icons.push_back(server.load<Image>("icons/" + std::to_string(i) + ".png"));
+    for (int i = 0; i < 10; ++i)
+      scenes.push_back(server.load<Scene>("models/m" + std::to_string(i) + ".glb#Scene0"));
   }
   fixture::settle(app);
   for (int i = 0; i < 40; ++i) {
@@ -157,7 +173,8 @@ TEST(AssetsServer, ManyLoadsOnTheWorkersAllArriveOncePerPath) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->pixels[0], i);
   }
-  for (const auto scene : scenes) EXPECT_NE(app.world().resource<AssetStore<Scene>>()->get(scene), nullptr);
+  for (const auto scene : scenes)
+    EXPECT_NE(app.world().resource<AssetStore<Scene>>()->get(scene), nullptr);
   EXPECT_EQ(app.world().resource<AssetStore<Gltf>>()->size(), 10u);
   EXPECT_TRUE(server.idle());
 }
@@ -179,7 +196,8 @@ TEST(AssetsStore, ChangesAreCountedAndSentAsEvents) {
   app.update();
   using Kind = AssetEvent<Image>::Kind;
   std::vector<AssetEvent<Image>> events;
-  for (const auto& event : app.world().resource<Messages<AssetEvent<Image>>>()->since(cursor)) events.push_back(event);
+  for (const auto& event : app.world().resource<Messages<AssetEvent<Image>>>()->since(cursor))
+    events.push_back(event);
   EXPECT_EQ(events, (std::vector<AssetEvent<Image>>{{Kind::Added, handle}, {Kind::Modified, handle}}));
 
   cursor = app.world().resource<Messages<AssetEvent<Image>>>()->end_id();
@@ -196,7 +214,7 @@ TEST(AssetsImage, RawImagesCheckTheirSizeLayersAndCubeView) {
     std::size_t bytes;
     bool cube, ok;
   } rows[] = {
-      {2, 2, 1, 16, false, true}, {2, 2, 6, 96, true, true},  {2, 2, 6, 96, false, true},
+      {2, 2, 1, 16, false, true}, {2, 2, 6, 96, true, true},   {2, 2, 6, 96, false, true},
       {2, 2, 3, 48, true, false}, {2, 2, 1, 15, false, false}, {0, 2, 1, 0, false, false},
   };
   for (const Row& row : rows) {
@@ -218,7 +236,8 @@ TEST(AssetsServer, FontsKeepTheirBytes) {
   const auto font = app.world().resource_mut<AssetServer>()->load<Font>("fonts/ui.ttf");
   fixture::settle(app);
   ASSERT_NE(app.world().resource<AssetStore<Font>>()->get(font), nullptr);
-  EXPECT_EQ(app.world().resource<AssetStore<Font>>()->get(font)->bytes, (std::vector<uint8_t>{0, 1, 0, 0, 42}));
+  EXPECT_EQ(app.world().resource<AssetStore<Font>>()->get(font)->bytes,
+            (std::vector<uint8_t>{0, 1, 0, 0, 42}));
 }
 
 // A loader of the test's own: how many bytes the file holds.
@@ -251,7 +270,8 @@ TEST(AssetsServer, RegisteredLoadersAreChosenByTypeAndExtensionAndRefuseFilesOve
   const auto& counts = *app.world().resource<AssetStore<ByteCount>>();
   ASSERT_NE(counts.get(five), nullptr);
   EXPECT_EQ(counts.get(five)->bytes, 5u);
-  for (const AssetId id : {eleven.id, other.id, as_image.id}) EXPECT_EQ(server.load_state(id), LoadState::Failed);
+  for (const AssetId id : {eleven.id, other.id, as_image.id})
+    EXPECT_EQ(server.load_state(id), LoadState::Failed);
   ASSERT_EQ(log.lines().size(), 3u);
   EXPECT_EQ(log.count_containing("\"eleven.count\": file too large (11 bytes; the limit is 10)"), 1u);
   EXPECT_EQ(log.count_containing("no loader reads \"five.other\""), 1u);

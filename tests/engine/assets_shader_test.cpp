@@ -35,7 +35,8 @@ TEST(AssetsShader, ImportsResolveNestedOnceEachAndFailOnAMissingFile) {
        "#import \"shaders/light.glsl\"\n#import \"shaders/fog.glsl\"\n#import \"shaders/common.glsl\"\nx",
        "float common_value;\nvec3 light();\nfloat fog();\nx", ""},
       {"a loop back to the shader itself", "#import \"shaders/loop.glsl\"\ny", "int loop;\ny", ""},
-      {"missing", "#import \"shaders/light.glsl\"\n#import \"shaders/nowhere.glsl\"\n", nullptr, "shaders/nowhere.glsl"},
+      {"missing", "#import \"shaders/light.glsl\"\n#import \"shaders/nowhere.glsl\"\n", nullptr,
+       "shaders/nowhere.glsl"},
       {"refused", "#import \"../outside.glsl\"\n", nullptr, "../outside.glsl"},
   };
   for (const Row& row : rows) {
@@ -54,7 +55,8 @@ TEST(AssetsShader, ImportsResolveNestedOnceEachAndFailOnAMissingFile) {
 
 TEST(AssetsShader, ServerLoadsShadersWithImportsAndNamesAMissingOne) {
   fixture::TempAssetDir dir;
-  dir.write("shaders/water.frag", std::string("#version 330 core\n#import \"shaders/lib/waves.glsl\"\nvoid main() {}\n"));
+  dir.write("shaders/water.frag",
+            std::string("#version 330 core\n#import \"shaders/lib/waves.glsl\"\nvoid main() {}\n"));
   dir.write("shaders/lib/waves.glsl", std::string("float waves(float t) { return sin(t); }\n"));
   dir.write("shaders/fire.frag", std::string("#import \"shaders/lib/embers.glsl\"\n"));
   fixture::WarningLog log;

@@ -15,21 +15,29 @@ struct Counts {
   std::vector<std::size_t> update_before, update_after, post_update;
 };
 
-std::size_t markers(const Query<With<Marker>>& query) { return query.count(); }
+std::size_t markers(const Query<With<Marker>>& query) {
+  return query.count();
+}
 
 TEST(Deferred, SpawnIsVisibleFromTheNextScheduleOnNotBefore) {
   App app;
   app.insert_resource(Counts{});
   bool spawned = false;
-  app.add_systems(Update, system([](Query<With<Marker>> q, Resource<Counts> c) { c->update_before.push_back(markers(q)); }, "test::before"),
-                  system(
-                      [&spawned](Deferred commands) {
-                        if (!spawned) commands.spawn(Marker{}, Name{"new"});
-                        spawned = true;
-                      },
-                      "test::spawner"),
-                  system([](Query<With<Marker>> q, Resource<Counts> c) { c->update_after.push_back(markers(q)); }, "test::after"));
-  app.add_systems(PostUpdate, system([](Query<With<Marker>> q, Resource<Counts> c) { c->post_update.push_back(markers(q)); }, "test::post"));
+  app.add_systems(
+      Update,
+      system([](Query<With<Marker>> q, Resource<Counts> c) { c->update_before.push_back(markers(q)); },
+             "test::before"),
+      system(
+          [&spawned](Deferred commands) {
+            if (!spawned) commands.spawn(Marker{}, Name{"new"});
+            spawned = true;
+          },
+          "test::spawner"),
+      system([](Query<With<Marker>> q, Resource<Counts> c) { c->update_after.push_back(markers(q)); },
+             "test::after"));
+  app.add_systems(PostUpdate, system([](Query<With<Marker>> q,
+                                        Resource<Counts> c) { c->post_update.push_back(markers(q)); },
+                                     "test::post"));
   app.update();
   app.update();
   const Counts& c = *app.world().resource<Counts>();

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/app/app.hpp"
@@ -82,7 +82,8 @@ class WarningLog {
   }
   std::size_t count_containing(const std::string& text) const {
     std::size_t count = 0;
-    for (const auto& line : lines()) count += line.find(text) != std::string::npos ? 1 : 0;
+    for (const auto& line : lines())
+      count += line.find(text) != std::string::npos ? 1 : 0;
     return count;
   }
 
@@ -155,14 +156,18 @@ class GltfBuilder {
   std::vector<uint8_t> glb() {
     finish_buffer({});
     std::string json = doc.dump();
-    while (json.size() % 4 != 0) json += ' ';
+    while (json.size() % 4 != 0)
+      json += ' ';
     std::vector<uint8_t> body = bin_;
-    while (body.size() % 4 != 0) body.push_back(0);
+    while (body.size() % 4 != 0)
+      body.push_back(0);
     std::vector<uint8_t> out;
     const auto put32 = [&](uint32_t v) {
-      for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+      for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
-    const uint32_t total = 12 + 8 + static_cast<uint32_t>(json.size()) + (body.empty() ? 0 : 8 + static_cast<uint32_t>(body.size()));
+    const uint32_t total = 12 + 8 + static_cast<uint32_t>(json.size()) +
+                           (body.empty() ? 0 : 8 + static_cast<uint32_t>(body.size()));
     put32(0x46546C67);
     put32(2);
     put32(total);
@@ -179,12 +184,14 @@ class GltfBuilder {
 
  private:
   int accessor(const void* data, std::size_t bytes, int component_type, const char* type, std::size_t count) {
-    while (bin_.size() % 4 != 0) bin_.push_back(0);
+    while (bin_.size() % 4 != 0)
+      bin_.push_back(0);
     const std::size_t offset = bin_.size();
     const auto* p = static_cast<const uint8_t*>(data);
     bin_.insert(bin_.end(), p, p + bytes);
     const int view = add("bufferViews", {{"buffer", 0}, {"byteOffset", offset}, {"byteLength", bytes}});
-    return add("accessors", {{"bufferView", view}, {"componentType", component_type}, {"count", count}, {"type", type}});
+    return add("accessors",
+               {{"bufferView", view}, {"componentType", component_type}, {"count", count}, {"type", type}});
   }
 
   void finish_buffer(const std::string& uri) {
@@ -218,23 +225,28 @@ class GltfBuilder {
 // root translation as CUBICSPLINE). `wide_indices` writes the body's index list as 32-bit.
 inline GltfBuilder skinned_column(bool with_clips, bool wide_indices = false) {
   GltfBuilder b;
-  const int positions = b.floats({-0.1f, 0, 0, 0.1f, 0, 0, -0.1f, 1, 0, 0.1f, 1, 0, -0.1f, 2, 0, 0.1f, 2, 0}, "VEC3", 3);
+  const int positions =
+      b.floats({-0.1f, 0, 0, 0.1f, 0, 0, -0.1f, 1, 0, 0.1f, 1, 0, -0.1f, 2, 0, 0.1f, 2, 0}, "VEC3", 3);
   const int normals = b.floats({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}, "VEC3", 3);
   const int joints = b.joints8({0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
-  const int weights = b.floats({1, 0, 0, 0, 1, 0, 0, 0, 0.5f, 0.5f, 0, 0, 0.5f, 0.5f, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4", 4);
+  const int weights = b.floats(
+      {1, 0, 0, 0, 1, 0, 0, 0, 0.5f, 0.5f, 0, 0, 0.5f, 0.5f, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4", 4);
   const int indices = wide_indices ? b.indices32({0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4})
                                    : b.indices16({0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4});
   // Inverse bind matrices: bone_a at the origin, bone_b one unit up.
-  const int ibm = b.floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,  //
+  const int ibm = b.floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0,  0, 1,  //
                             1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1},
                            "MAT4", 16);
-  b.add("materials", {{"name", "column_paint"},
-                      {"pbrMetallicRoughness", {{"baseColorFactor", {0.8, 0.2, 0.1, 1.0}}, {"metallicFactor", 0.0}}}});
-  b.add("meshes", {{"name", "column"},
-                   {"primitives",
-                    {{{"attributes", {{"POSITION", positions}, {"NORMAL", normals}, {"JOINTS_0", joints}, {"WEIGHTS_0", weights}}},
-                      {"indices", indices},
-                      {"material", 0}}}}});
+  b.add("materials",
+        {{"name", "column_paint"},
+         {"pbrMetallicRoughness", {{"baseColorFactor", {0.8, 0.2, 0.1, 1.0}}, {"metallicFactor", 0.0}}}});
+  b.add("meshes",
+        {{"name", "column"},
+         {"primitives",
+          {{{"attributes",
+             {{"POSITION", positions}, {"NORMAL", normals}, {"JOINTS_0", joints}, {"WEIGHTS_0", weights}}},
+            {"indices", indices},
+            {"material", 0}}}}});
   b.add("nodes", {{"name", "root"}, {"children", {1, 3}}});
   b.add("nodes", {{"name", "bone_a"}, {"children", {2}}});
   b.add("nodes", {{"name", "bone_b"}, {"translation", {0, 1, 0}}});
@@ -253,16 +265,17 @@ inline GltfBuilder skinned_column(bool with_clips, bool wide_indices = false) {
     const int step_values = b.floats({0, 1, 0, 0, 2, 0, 0, 3, 0}, "VEC3", 3);
     // Cubic: keys (0 -> 0) and (2 -> 4) with tangents 0 at the start and 6 at the end (per second).
     const int cubic_times = b.floats({0, 2}, "SCALAR", 1);
-    const int cubic_values = b.floats({0, 0, 0, 0, 0, 0, 0, 0, 0,  // in, value, out of key 0
-                                       6, 0, 0, 4, 0, 0, 0, 0, 0}, // in, value, out of key 1
+    const int cubic_values = b.floats({0, 0, 0, 0, 0, 0, 0, 0, 0,   // in, value, out of key 0
+                                       6, 0, 0, 4, 0, 0, 0, 0, 0},  // in, value, out of key 1
                                       "VEC3", 3);
-    b.add("animations", {{"name", "slide"},
-                         {"samplers",
-                          {{{"input", step_times}, {"output", step_values}, {"interpolation", "STEP"}},
-                           {{"input", cubic_times}, {"output", cubic_values}, {"interpolation", "CUBICSPLINE"}}}},
-                         {"channels",
-                          {{{"sampler", 0}, {"target", {{"node", 2}, {"path", "translation"}}}},
-                           {{"sampler", 1}, {"target", {{"node", 0}, {"path", "translation"}}}}}}});
+    b.add("animations",
+          {{"name", "slide"},
+           {"samplers",
+            {{{"input", step_times}, {"output", step_values}, {"interpolation", "STEP"}},
+             {{"input", cubic_times}, {"output", cubic_values}, {"interpolation", "CUBICSPLINE"}}}},
+           {"channels",
+            {{{"sampler", 0}, {"target", {{"node", 2}, {"path", "translation"}}}},
+             {{"sampler", 1}, {"target", {{"node", 0}, {"path", "translation"}}}}}}});
   }
   return b;
 }

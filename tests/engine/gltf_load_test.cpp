@@ -55,7 +55,8 @@ TEST(GltfLoad, EmbeddedExternalAndBinaryFormsReadTheSameDocument) {
     EXPECT_EQ(mesh->weights[2], glm::vec4(0.5f, 0.5f, 0, 0));
     EXPECT_EQ(mesh->index_count(), 12u);
 
-    const StandardMaterial* material = app.world().resource<AssetStore<StandardMaterial>>()->get(doc->materials[0]);
+    const StandardMaterial* material =
+        app.world().resource<AssetStore<StandardMaterial>>()->get(doc->materials[0]);
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->name, "column_paint");
     EXPECT_FLOAT_EQ(material->base_color.g, 0.2f);
@@ -157,15 +158,18 @@ TEST(GltfLoad, EmbeddedTexturesCarryTheFilesSampler) {
   fixture::TempAssetDir dir;
   auto column = fixture::skinned_column(false);
   // A 1 x 1 red PNG.
-  const std::vector<uint8_t> red = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
-                                    0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90,
-                                    0x77, 0x53, 0xde, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x08, 0xd7, 0x63, 0xf8,
-                                    0xcf, 0xc0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0x18, 0xdd, 0x8d, 0xb0, 0x00, 0x00, 0x00,
+  const std::vector<uint8_t> red = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d,
+                                    0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01,
+                                    0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00,
+                                    0x0c, 0x49, 0x44, 0x41, 0x54, 0x08, 0xd7, 0x63, 0xf8, 0xcf, 0xc0, 0x00,
+                                    0x00, 0x03, 0x01, 0x01, 0x00, 0x18, 0xdd, 0x8d, 0xb0, 0x00, 0x00, 0x00,
                                     0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
-  while (column.bin().size() % 4 != 0) column.bin().push_back(0);
+  while (column.bin().size() % 4 != 0)
+    column.bin().push_back(0);
   const std::size_t offset = column.bin().size();
   column.bin().insert(column.bin().end(), red.begin(), red.end());
-  const int view = column.add("bufferViews", {{"buffer", 0}, {"byteOffset", offset}, {"byteLength", red.size()}});
+  const int view =
+      column.add("bufferViews", {{"buffer", 0}, {"byteOffset", offset}, {"byteLength", red.size()}});
   column.add("images", {{"bufferView", view}, {"mimeType", "image/png"}});
   column.add("samplers", {{"magFilter", 9728}, {"minFilter", 9728}, {"wrapS", 33071}, {"wrapT", 33648}});
   column.add("textures", {{"source", 0}, {"sampler", 0}});
@@ -179,7 +183,8 @@ TEST(GltfLoad, EmbeddedTexturesCarryTheFilesSampler) {
   const Gltf* doc = app.world().resource<AssetStore<Gltf>>()->get(doc_handle);
   ASSERT_NE(doc, nullptr);
   ASSERT_EQ(doc->textures.size(), 1u);
-  const StandardMaterial* material = app.world().resource<AssetStore<StandardMaterial>>()->get(doc->materials[0]);
+  const StandardMaterial* material =
+      app.world().resource<AssetStore<StandardMaterial>>()->get(doc->materials[0]);
   EXPECT_EQ(material->base_color_texture, doc->textures[0]);
   const Image* image = app.world().resource<AssetStore<Image>>()->get(doc->textures[0]);
   ASSERT_NE(image, nullptr);
@@ -194,14 +199,16 @@ TEST(GltfLoad, EmbeddedTexturesCarryTheFilesSampler) {
 TEST(GltfLoad, UnusedFeaturesAreSkippedWithOneWarningAndTheRestLoads) {
   fixture::TempAssetDir dir;
   auto column = fixture::skinned_column(true);
-  column.doc["cameras"] = nlohmann::json::array({{{"type", "perspective"}, {"perspective", {{"yfov", 1.0}, {"znear", 0.1}}}}});
+  column.doc["cameras"] =
+      nlohmann::json::array({{{"type", "perspective"}, {"perspective", {{"yfov", 1.0}, {"znear", 0.1}}}}});
   column.doc["nodes"][3]["camera"] = 0;
   column.doc["extensionsUsed"] = {"KHR_lights_punctual", "KHR_materials_unlit"};
   column.doc["materials"][0]["extensions"] = {{"KHR_materials_unlit", nlohmann::json::object()}};
   const int weights_time = column.floats({0}, "SCALAR", 1);
   const int weights_value = column.floats({0.5f}, "SCALAR", 1);
   column.doc["animations"][0]["samplers"].push_back({{"input", weights_time}, {"output", weights_value}});
-  column.doc["animations"][0]["channels"].push_back({{"sampler", 1}, {"target", {{"node", 3}, {"path", "weights"}}}});
+  column.doc["animations"][0]["channels"].push_back(
+      {{"sampler", 1}, {"target", {{"node", 3}, {"path", "weights"}}}});
   dir.write("rich.glb", column.glb());
 
   fixture::WarningLog log;

@@ -25,7 +25,8 @@ std::string write_glb(const fixture::TempAssetDir& dir, fixture::GltfBuilder b) 
   return "bad.glb";
 }
 
-std::string write_changed(const fixture::TempAssetDir& dir, const std::function<void(fixture::GltfBuilder&)>& change) {
+std::string write_changed(const fixture::TempAssetDir& dir,
+                          const std::function<void(fixture::GltfBuilder&)>& change) {
   auto b = fixture::skinned_column(true);
   change(b);
   return write_glb(dir, std::move(b));
@@ -196,7 +197,8 @@ const Case cases[] = {
      ""},
     {"deeply nested json",
      [](const auto& dir) {
-       dir.write("bad.gltf", "{\"asset\":{\"version\":\"2.0\"},\"extras\":" + std::string(200000, '[') + std::string(200000, ']') + "}");
+       dir.write("bad.gltf", "{\"asset\":{\"version\":\"2.0\"},\"extras\":" + std::string(200000, '[') +
+                                 std::string(200000, ']') + "}");
        return std::string("bad.gltf");
      },
      ""},

@@ -35,7 +35,8 @@ TEST(GltfSamples, PublicSampleFilesLoadWithTheirCounts) {
   fixture::add_assets(app, SAMPLES);
   auto& server = *app.world().resource_mut<AssetServer>();
   std::vector<Handle<Gltf>> handles;
-  for (const Sample& sample : samples) handles.push_back(server.load<Gltf>(sample.path));
+  for (const Sample& sample : samples)
+    handles.push_back(server.load<Gltf>(sample.path));
   fixture::settle(app, 5);
 
   const auto& documents = *app.world().resource<AssetStore<Gltf>>();
@@ -48,7 +49,8 @@ TEST(GltfSamples, PublicSampleFilesLoadWithTheirCounts) {
     EXPECT_EQ(doc->nodes.size(), sample.nodes);
     EXPECT_EQ(doc->meshes.size(), sample.meshes);
     size_t primitives = 0;
-    for (const auto& mesh : doc->meshes) primitives += mesh.primitives.size();
+    for (const auto& mesh : doc->meshes)
+      primitives += mesh.primitives.size();
     EXPECT_EQ(primitives, sample.primitives);
     EXPECT_EQ(doc->materials.size(), sample.materials);
     EXPECT_EQ(doc->animations.size(), sample.animations);

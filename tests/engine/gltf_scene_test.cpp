@@ -49,7 +49,8 @@ TEST(GltfScene, InstanceSpawnsTheNodeTreeWithMeshesMaterialsSkinAndPlayer) {
   for (int frame = 0; frame < 3; ++frame) {
     fixture::settle(s.app, 1);
     const auto& messages = *s.world().resource<Messages<SceneSpawned>>();
-    for (const auto& message : messages.since(cursor)) spawned.push_back(message);
+    for (const auto& message : messages.since(cursor))
+      spawned.push_back(message);
     cursor = messages.end_id();
   }
 
@@ -97,7 +98,8 @@ TEST(GltfScene, InstanceSpawnsTheNodeTreeWithMeshesMaterialsSkinAndPlayer) {
   // Spawned once only.
   fixture::settle(s.app, 2);
   std::size_t roots = 0;
-  for (auto [name] : s.world().query<const Name>()) roots += name.value == "root" ? 1 : 0;
+  for (auto [name] : s.world().query<const Name>())
+    roots += name.value == "root" ? 1 : 0;
   EXPECT_EQ(roots, 1u);
 }
 

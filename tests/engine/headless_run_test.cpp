@@ -32,7 +32,8 @@ void spawn_movers(Deferred commands, Resource<Tally> tally, SystemLocal<uint32_t
   *seed = *seed * 1664525u + 1013904223u;
   if (*seed % 3 != 0) return;
   const float speed = static_cast<float>(*seed % 17) - 8.0f;
-  const Entity mover = commands.spawn(Transform{}, Velocity{{speed, 3.0f, -speed}}, Lifetime{static_cast<int>(*seed % 97)});
+  const Entity mover =
+      commands.spawn(Transform{}, Velocity{{speed, 3.0f, -speed}}, Lifetime{static_cast<int>(*seed % 97)});
   commands.spawn_child(mover, from_translation({0, 1, 0}));
   ++tally->spawned;
 }
@@ -47,7 +48,9 @@ void move(Query<Entity, Transform, const Velocity> movers, Resource<const Time> 
   }
 }
 
-void count_bounces(Receive<Bounced> bounced, Resource<Tally> tally) { tally->bounces += bounced.read().size(); }
+void count_bounces(Receive<Bounced> bounced, Resource<Tally> tally) {
+  tally->bounces += bounced.read().size();
+}
 
 void expire(Query<Entity, Lifetime> lives, Deferred commands) {
   for (auto [e, life] : lives) {
@@ -72,8 +75,10 @@ Outcome run_thousand_frames() {
   app.use_manual_clock(std::chrono::microseconds(16667));
   app.add_plugin(TransformPlugin{});
   app.add_message<Bounced>().insert_resource(Tally{});
-  app.add_systems(Update, chain(system<spawn_movers>(), system<move>(), system<count_bounces>()), system<expire>());
-  for (int i = 0; i < 1000; ++i) app.update();
+  app.add_systems(Update, chain(system<spawn_movers>(), system<move>(), system<count_bounces>()),
+                  system<expire>());
+  for (int i = 0; i < 1000; ++i)
+    app.update();
 
   Outcome out;
   out.tally = *app.world().resource<Tally>();

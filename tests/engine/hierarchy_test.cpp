@@ -73,7 +73,8 @@ TEST(Hierarchy, RecursiveDespawnToleratesAChildAlreadyGone) {
     commands.despawn_recursive(root);
     if (!test.child_goes_first) commands.despawn(leaf_a);
     queue.apply(world);
-    for (const Entity e : {root, mid, leaf_a, leaf_b}) EXPECT_FALSE(world.alive(e));
+    for (const Entity e : {root, mid, leaf_a, leaf_b})
+      EXPECT_FALSE(world.alive(e));
     EXPECT_TRUE(world.alive(bystander));
     EXPECT_EQ(world.entity_count(), 1u);
   }

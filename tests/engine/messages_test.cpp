@@ -21,7 +21,8 @@ struct Reads {
 
 void record(Receive<Ping>& receive, std::vector<std::vector<int>>& into) {
   auto& ids = into.emplace_back();
-  for (const Ping& ping : receive.read()) ids.push_back(ping.id);
+  for (const Ping& ping : receive.read())
+    ids.push_back(ping.id);
 }
 
 Condition on_frame(int n) {
@@ -32,18 +33,25 @@ TEST(Messages, EachReaderSeesEachMessageOnceWithinTwoFrames) {
   App app;
   app.add_message<Ping>().insert_resource(Frame{}).insert_resource(Reads{});
   app.add_systems(First, system([](Resource<Frame> f) { ++f->number; }, "test::count_frame"));
-  app.add_systems(
-      Update,
-      system([](Receive<Ping> r, Resource<Reads> reads) { record(r, reads->every_frame); }, "test::every_frame"),
-      system([](Emit<Ping> out, Resource<const Frame> f) { if (f->number == 1) out.emit({1}), out.emit({2}); },
-             "test::writer"),
-      system([](Receive<Ping> r, Resource<Reads> reads) { record(r, reads->writer_after); }, "test::after_writer")
-          .after(SystemLabel{SystemLabel::Kind::System, "test::writer"}),
-      system([](Receive<Ping> r, Resource<Reads> reads) { record(r, reads->second_frame_only); }, "test::second")
-          .run_if(on_frame(2)),
-      system([](Receive<Ping> r, Resource<Reads> reads) { record(r, reads->third_frame_only); }, "test::third")
-          .run_if(on_frame(3)));
-  for (int i = 0; i < 3; ++i) app.update();
+  app.add_systems(Update,
+                  system([](Receive<Ping> r, Resource<Reads> reads) { record(r, reads->every_frame); },
+                         "test::every_frame"),
+                  system(
+                      [](Emit<Ping> out, Resource<const Frame> f) {
+                        if (f->number == 1) out.emit({1}), out.emit({2});
+                      },
+                      "test::writer"),
+                  system([](Receive<Ping> r, Resource<Reads> reads) { record(r, reads->writer_after); },
+                         "test::after_writer")
+                      .after(SystemLabel{SystemLabel::Kind::System, "test::writer"}),
+                  system([](Receive<Ping> r, Resource<Reads> reads) { record(r, reads->second_frame_only); },
+                         "test::second")
+                      .run_if(on_frame(2)),
+                  system([](Receive<Ping> r, Resource<Reads> reads) { record(r, reads->third_frame_only); },
+                         "test::third")
+                      .run_if(on_frame(3)));
+  for (int i = 0; i < 3; ++i)
+    app.update();
 
   const Reads& reads = *app.world().resource<Reads>();
   using Ids = std::vector<std::vector<int>>;

@@ -23,7 +23,9 @@ struct Nobody {};
 SystemConfig named(const std::string& name) {
   return system([name](Resource<Ran> ran) { ran->names.push_back(name); }, name);
 }
-SystemLabel called(const std::string& name) { return {SystemLabel::Kind::System, name}; }
+SystemLabel called(const std::string& name) {
+  return {SystemLabel::Kind::System, name};
+}
 
 std::vector<std::string> run_once(const std::function<void(App&)>& add) {
   App app;
@@ -42,14 +44,17 @@ TEST(Ordering, DependenciesFirstThenRegistrationOrder) {
     Names expected;
   };
   const Case cases[] = {
-      {"registration order", [](App& a) { a.add_systems(Update, named("a"), named("b"), named("c")); }, {"a", "b", "c"}},
+      {"registration order",
+       [](App& a) { a.add_systems(Update, named("a"), named("b"), named("c")); },
+       {"a", "b", "c"}},
       {"before",
        [](App& a) { a.add_systems(Update, named("a"), named("b"), named("c").before(called("a"))); },
        {"c", "a", "b"}},
       {"after",
        [](App& a) { a.add_systems(Update, named("a").after(called("c")), named("b"), named("c")); },
        {"c", "a", "b"}},
-      {"chain", [](App& a) { a.add_systems(Update, named("x"), chain(named("c"), named("b"), named("a"))); },
+      {"chain",
+       [](App& a) { a.add_systems(Update, named("x"), chain(named("c"), named("b"), named("a"))); },
        {"x", "c", "b", "a"}},
       {"sets",
        [](App& a) {
@@ -74,7 +79,8 @@ TEST(Ordering, DependenciesFirstThenRegistrationOrder) {
        },
        {"twice", "twice", "after"}},
   };
-  for (const Case& test : cases) EXPECT_EQ(run_once(test.add), test.expected) << test.what;
+  for (const Case& test : cases)
+    EXPECT_EQ(run_once(test.add), test.expected) << test.what;
 }
 
 TEST(Ordering, SystemNameIsTheQualifiedFunctionName) {

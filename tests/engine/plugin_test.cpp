@@ -37,14 +37,15 @@ TEST(PluginDeathTest, AddingAPluginTwiceIsFatal) {
 TEST(FatalDeathTest, HookRunsBeforeTheMessageIsPrinted) {
   const auto die = [] {
     set_fatal_hook([](const FatalError& error) {
-      std::fprintf(stderr, "hook saw '%.*s' at line %u\n", static_cast<int>(error.message.size()), error.message.data(),
-                   static_cast<unsigned>(error.location.line()));
+      std::fprintf(stderr, "hook saw '%.*s' at line %u\n", static_cast<int>(error.message.size()),
+                   error.message.data(), static_cast<unsigned>(error.location.line()));
       fatal("raised inside the hook");  // must not recurse into the hook
     });
     fatal("crash test");
   };
   EXPECT_EXIT(die(), ::testing::ExitedWithCode(FATAL_EXIT_CODE),
-              "hook saw 'crash test' at line [0-9]+\nfatal error at .*plugin_test.cpp:[0-9]+:[0-9]+\nraised inside the hook");
+              "hook saw 'crash test' at line [0-9]+\nfatal error at .*plugin_test.cpp:[0-9]+:[0-9]+\nraised "
+              "inside the hook");
 }
 
 TEST(App, RunEndsWithTheRequestedExitCode) {

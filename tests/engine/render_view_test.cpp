@@ -38,9 +38,12 @@ TEST(Culling, ObjectBehindTheCameraIsNotVisibleInAnyView) {
   const auto mesh = make_handle<Mesh>();
   const Aabb unit{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
   app.world().spawn(Camera3d{}, Transform{});  // at the origin, looking along -Z
-  const Entity ahead = app.world().spawn(from_translation({0, 0, -5}), MeshRef{mesh}, MaterialRef<StandardMaterial>{material}, unit);
-  const Entity behind = app.world().spawn(from_translation({0, 0, 5}), MeshRef{mesh}, MaterialRef<StandardMaterial>{material}, unit);
-  const Entity beside = app.world().spawn(from_translation({40, 0, -5}), MeshRef{mesh}, MaterialRef<StandardMaterial>{material}, unit);
+  const Entity ahead = app.world().spawn(from_translation({0, 0, -5}), MeshRef{mesh},
+                                         MaterialRef<StandardMaterial>{material}, unit);
+  const Entity behind = app.world().spawn(from_translation({0, 0, 5}), MeshRef{mesh},
+                                          MaterialRef<StandardMaterial>{material}, unit);
+  const Entity beside = app.world().spawn(from_translation({40, 0, -5}), MeshRef{mesh},
+                                          MaterialRef<StandardMaterial>{material}, unit);
   // A box that straddles the edge of the view counts as seen.
   const Entity straddling = app.world().spawn(from_translation({0, 0, 0.2f}), MeshRef{mesh},
                                               MaterialRef<StandardMaterial>{material}, unit);
@@ -80,7 +83,8 @@ TEST(Extraction, JointMatricesOnlyForDrawnSkinsOncePerSkinAndNoneWhenOnlyCulling
   ASSERT_EQ(frame.draws.size(), 3u);
   EXPECT_EQ(frame.joint_matrices.size(), 4u) << "the shirt and the trousers share theirs";
   EXPECT_EQ(frame.draws[0].joint_offset, frame.draws[1].joint_offset);
-  EXPECT_EQ(frame.joint_matrices[frame.draws[1].joint_offset + 1], world.get<WorldTransform>(knee)->matrix * bind);
+  EXPECT_EQ(frame.joint_matrices[frame.draws[1].joint_offset + 1],
+            world.get<WorldTransform>(knee)->matrix * bind);
   EXPECT_EQ(frame.views.front().opaque.size(), 3u);
 
   cull_frame(world, {64, 64}, frame);
@@ -110,10 +114,10 @@ TEST(Culling, GameMaterialTypesAreSeenAndCulledLikeTheOthers) {
   const auto material = app.world().resource_mut<AssetStore<GlowMaterial>>()->add(GlowMaterial{});
   const Aabb unit{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
   app.world().spawn(Camera3d{}, Transform{});
-  const Entity ahead =
-      app.world().spawn(from_translation({0, 0, -5}), MeshRef{make_handle<Mesh>()}, MaterialRef<GlowMaterial>{material}, unit);
-  const Entity behind =
-      app.world().spawn(from_translation({0, 0, 5}), MeshRef{make_handle<Mesh>()}, MaterialRef<GlowMaterial>{material}, unit);
+  const Entity ahead = app.world().spawn(from_translation({0, 0, -5}), MeshRef{make_handle<Mesh>()},
+                                         MaterialRef<GlowMaterial>{material}, unit);
+  const Entity behind = app.world().spawn(from_translation({0, 0, 5}), MeshRef{make_handle<Mesh>()},
+                                          MaterialRef<GlowMaterial>{material}, unit);
   app.update();
   ASSERT_NE(app.world().get<ViewVisibility>(ahead), nullptr);
   EXPECT_TRUE(app.world().get<ViewVisibility>(ahead)->visible);
@@ -147,7 +151,7 @@ TEST(CameraProjection, WorldToViewportAndBackRoundTrip) {
 TEST(CameraProjection, UnprojectablePointsGiveNone) {
   Camera3d camera;
   const WorldTransform transform = camera_at({0, 0, 0}, {0, 0, -1});
-  EXPECT_FALSE(world_to_viewport(camera, transform, {640, 360}, {0, 0, 5}).has_value());   // behind
+  EXPECT_FALSE(world_to_viewport(camera, transform, {640, 360}, {0, 0, 5}).has_value());      // behind
   EXPECT_FALSE(world_to_viewport(camera, transform, {640, 360}, {0, 0, -5000}).has_value());  // past far
   EXPECT_FALSE(world_to_viewport(camera, transform, {640, 360}, {NAN, 0, -5}).has_value());
   EXPECT_FALSE(world_to_viewport(camera, transform, {0, 360}, {0, 0, -5}).has_value());
@@ -160,7 +164,8 @@ TEST(CameraProjection, LogicalViewportSizeFollowsTargetAndScale) {
   window.resolution.physical_height = 720;
   window.resolution.scale_factor = 2.0f;
   AssetStore<Image> images;
-  const auto picture = images.add(*make_image(280, 140, 1, ImageFormat::Rgba8Srgb, std::vector<uint8_t>(280 * 140 * 4)));
+  const auto picture =
+      images.add(*make_image(280, 140, 1, ImageFormat::Rgba8Srgb, std::vector<uint8_t>(280 * 140 * 4)));
   Camera3d camera;
   EXPECT_EQ(logical_viewport_size(camera, window, &images), glm::vec2(640, 360));
   camera.viewport = Viewport{{0, 0}, {200, 100}};

@@ -58,11 +58,12 @@ TEST_F(States, TransitionRunsExitThenEnterAndTheLastRequestWins) {
 }
 
 TEST_F(States, RequestFromASystemTakesEffectAtTheNextTransitionPoint) {
-  app.add_systems(Update, system(
-                              [](Resource<StateRequest<Mode>> request, Resource<const CurrentState<Mode>> state) {
-                                if (state->value == Mode::Menu) request->set(Mode::Play);
-                              },
-                              "test::go_play"));
+  app.add_systems(Update,
+                  system(
+                      [](Resource<StateRequest<Mode>> request, Resource<const CurrentState<Mode>> state) {
+                        if (state->value == Mode::Menu) request->set(Mode::Play);
+                      },
+                      "test::go_play"));
   app.update();
   EXPECT_EQ(current(), Mode::Menu);
   app.update();
@@ -75,7 +76,8 @@ struct Counters {
 };
 
 TEST_F(States, SystemLocalBelongsToOneRegistrationAndSurvivesStateChanges) {
-  const auto count = [](SystemLocal<int> runs, Resource<const CurrentState<Mode>> state, Resource<Counters> out) {
+  const auto count = [](SystemLocal<int> runs, Resource<const CurrentState<Mode>> state,
+                        Resource<Counters> out) {
     ++*runs;
     (state->value == Mode::Menu ? out->menu : out->play).push_back(*runs);
   };

@@ -12,7 +12,9 @@ namespace engine_span_test {
 
 struct Marker {};
 
-void spawner(engine::Deferred commands) { commands.spawn(Marker{}); }
+void spawner(engine::Deferred commands) {
+  commands.spawn(Marker{});
+}
 void idle(engine::Query<const Marker>) {}
 
 }  // namespace engine_span_test
@@ -34,7 +36,8 @@ std::string text_field(const log::SpanRecord& span, std::string_view key) {
 class RecordingLayer final : public log::Layer {
  public:
   void on_new_span(const log::SpanRecord& span) override {
-    const std::string parent = span.parent ? std::string(span.parent->name) + "/" + text_field(*span.parent, "name") : "";
+    const std::string parent =
+        span.parent ? std::string(span.parent->name) + "/" + text_field(*span.parent, "name") : "";
     lines.push_back(parent + " > " + std::string(span.name) + "/" + text_field(span, "name"));
   }
   void on_enter(log::SpanId) override { ++enters; }

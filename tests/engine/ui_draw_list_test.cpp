@@ -19,8 +19,8 @@ using ui_test::sized;
 using ui_test::UiFixture;
 
 std::size_t count_kind(const UiDrawList& list, UiQuad::Kind kind) {
-  return static_cast<std::size_t>(
-      std::count_if(list.quads.begin(), list.quads.end(), [kind](const UiQuad& q) { return q.kind == kind; }));
+  return static_cast<std::size_t>(std::count_if(list.quads.begin(), list.quads.end(),
+                                                [kind](const UiQuad& q) { return q.kind == kind; }));
 }
 
 TEST(UiDrawList, PanelBorderRadiusAndShadowedTextInDrawOrder) {
@@ -33,7 +33,10 @@ TEST(UiDrawList, PanelBorderRadiusAndShadowedTextInDrawOrder) {
     panel.align_items = AlignItems::Center;
     const Entity root = ui.node(panel, BackgroundColor{{0.12f, 0.12f, 0.16f, 0.92f}},
                                 BorderColor{{0.35f, 0.38f, 0.42f, 1.0f}}, BorderRadius::all(6));
-    UiText text{.text = "Hi", .font_size = 14.0f, .color = {1, 1, 1, 1}, .shadow = TextShadow{{0, 0, 0, 1}, {1.5f, 1.5f}}};
+    UiText text{.text = "Hi",
+                .font_size = 14.0f,
+                .color = {1, 1, 1, 1},
+                .shadow = TextShadow{{0, 0, 0, 1}, {1.5f, 1.5f}}};
     const Entity label = ui.child(root, UiNode{}, text);
     ui.frame();
 
@@ -122,7 +125,8 @@ TEST(UiDrawList, GlyphsAndPicturesBatchByTexture) {
     n.flex_direction = FlexDirection::Column;
     return n;
   }());
-  for (int i = 0; i < 10; ++i) ui.child(column, UiNode{}, ui_test::label("row", 12.0f));
+  for (int i = 0; i < 10; ++i)
+    ui.child(column, UiNode{}, ui_test::label("row", 12.0f));
   ui.child(column, sized(20, 20), UiImage{picture});
   ui.child(column, UiNode{}, ui_test::label("last", 12.0f));
   ui.frame();

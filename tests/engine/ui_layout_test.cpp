@@ -38,14 +38,15 @@ UiNode container(float w, float h, FlexDirection direction = FlexDirection::Row)
 
 // Three children of fixed sizes in a 300 x 100 container shaped by `shape`.
 std::function<std::vector<Entity>(UiFixture&)> three_in(std::function<void(UiNode&)> shape,
-                                                        std::vector<UiNode> kids = {sized(50, 20), sized(60, 30),
-                                                                                    sized(40, 10)}) {
+                                                        std::vector<UiNode> kids = {
+                                                            sized(50, 20), sized(60, 30), sized(40, 10)}) {
   return [shape, kids](UiFixture& ui) {
     UiNode parent = container(300, 100);
     shape(parent);
     const Entity root = ui.node(parent);
     std::vector<Entity> out{root};
-    for (const UiNode& kid : kids) out.push_back(ui.child(root, kid));
+    for (const UiNode& kid : kids)
+      out.push_back(ui.child(root, kid));
     return out;
   };
 }
@@ -85,7 +86,9 @@ void run_cases(const std::vector<LayoutCase>& cases, float ui_scale = 1.0f) {
 TEST(UiLayout, FlexDirectionJustifyAlignAndGapsPlaceChildren) {
   const auto column = [](UiNode& n) { n.flex_direction = FlexDirection::Column; };
   run_cases({
-      {"row", three_in([](UiNode&) {}), {{0, 0, 300, 100}, {0, 0, 50, 20}, {50, 0, 60, 30}, {110, 0, 40, 10}}},
+      {"row",
+       three_in([](UiNode&) {}),
+       {{0, 0, 300, 100}, {0, 0, 50, 20}, {50, 0, 60, 30}, {110, 0, 40, 10}}},
       {"column", three_in(column), {{0, 0, 300, 100}, {0, 0, 50, 20}, {0, 20, 60, 30}, {0, 50, 40, 10}}},
       {"justify center",
        three_in([](UiNode& n) { n.justify_content = JustifyContent::Center; }),
@@ -97,7 +100,9 @@ TEST(UiLayout, FlexDirectionJustifyAlignAndGapsPlaceChildren) {
        three_in([](UiNode& n) { n.justify_content = JustifyContent::SpaceBetween; }),
        {{0, 0, 300, 100}, {0, 0, 50, 20}, {125, 0, 60, 30}, {260, 0, 40, 10}}},
       {"column justify end",
-       three_in([](UiNode& n) { n.flex_direction = FlexDirection::Column, n.justify_content = JustifyContent::End; }),
+       three_in([](UiNode& n) {
+         n.flex_direction = FlexDirection::Column, n.justify_content = JustifyContent::End;
+       }),
        {{0, 0, 300, 100}, {0, 40, 50, 20}, {0, 60, 60, 30}, {0, 90, 40, 10}}},
       {"align start",
        three_in([](UiNode& n) { n.align_items = AlignItems::Start; }),
@@ -109,11 +114,25 @@ TEST(UiLayout, FlexDirectionJustifyAlignAndGapsPlaceChildren) {
        three_in([](UiNode& n) { n.align_items = AlignItems::End; }),
        {{0, 0, 300, 100}, {0, 80, 50, 20}, {50, 70, 60, 30}, {110, 90, 40, 10}}},
       {"align stretch fills auto heights only",
-       three_in([](UiNode&) {}, {[] { UiNode n; n.width = Val::px(50); return n; }(), sized(60, 30),
-                                 [] { UiNode n; n.width = Val::px(40); return n; }()}),
+       three_in([](UiNode&) {}, {[] {
+                                   UiNode n;
+                                   n.width = Val::px(50);
+                                   return n;
+                                 }(),
+                                 sized(60, 30),
+                                 [] {
+                                   UiNode n;
+                                   n.width = Val::px(40);
+                                   return n;
+                                 }()}),
        {{0, 0, 300, 100}, {0, 0, 50, 100}, {50, 0, 60, 30}, {110, 0, 40, 100}}},
       {"column stretch fills widths",
-       three_in(column, {[] { UiNode n; n.height = Val::px(20); return n; }(), sized(60, 30)}),
+       three_in(column, {[] {
+                           UiNode n;
+                           n.height = Val::px(20);
+                           return n;
+                         }(),
+                         sized(60, 30)}),
        {{0, 0, 300, 100}, {0, 0, 300, 20}, {0, 20, 60, 30}}},
       {"column gap in a row",
        three_in([](UiNode& n) { n.column_gap = Val::px(10); }),
@@ -122,7 +141,8 @@ TEST(UiLayout, FlexDirectionJustifyAlignAndGapsPlaceChildren) {
        three_in([](UiNode& n) { n.flex_direction = FlexDirection::Column, n.row_gap = Val::px(14); }),
        {{0, 0, 300, 100}, {0, 0, 50, 20}, {0, 34, 60, 30}, {0, 78, 40, 10}}},
       {"space between with a gap",
-       three_in([](UiNode& n) { n.justify_content = JustifyContent::SpaceBetween, n.column_gap = Val::px(10); }),
+       three_in(
+           [](UiNode& n) { n.justify_content = JustifyContent::SpaceBetween, n.column_gap = Val::px(10); }),
        {{0, 0, 300, 100}, {0, 0, 50, 20}, {125, 0, 60, 30}, {260, 0, 40, 10}}},
   });
 }
@@ -177,7 +197,8 @@ TEST(UiLayout, EdgesPercentAbsoluteMinMaxGrowAndDisplayNone) {
          const Entity br = ui.child(root, inset({}, Val::px(10), {}, Val::px(20), Val::px(50), Val::px(40)));
          const Entity wide = ui.child(root, inset(Val::px(10), Val::px(30), Val::px(0), {}, {}, Val::px(10)));
          const Entity tall = ui.child(root, inset({}, Val::px(1), Val::px(4), Val::px(4), Val::px(5), {}));
-         const Entity middle = ui.child(root, inset(Val::percent(50), {}, Val::px(8), {}, Val::px(10), Val::px(10)));
+         const Entity middle =
+             ui.child(root, inset(Val::percent(50), {}, Val::px(8), {}, Val::px(10), Val::px(10)));
          return std::vector<Entity>{root, top_left, br, wide, tall, middle};
        },
        {{100, 50, 400, 300},
@@ -205,7 +226,8 @@ TEST(UiLayout, EdgesPercentAbsoluteMinMaxGrowAndDisplayNone) {
          tall.width = Val::px(10);
          tall.max_height = Val::percent(50);
          tall.min_height = Val::px(12);
-         return std::vector<Entity>{root, ui.child(root, capped), ui.child(root, raised), ui.child(root, tall)};
+         return std::vector<Entity>{root, ui.child(root, capped), ui.child(root, raised),
+                                    ui.child(root, tall)};
        },
        {{0, 0, 600, 100}, {0, 0, 200, 20}, {200, 0, 40, 30}, {240, 0, 10, 12}}},
       {"flex grow shares the free space by weight, up to max",
@@ -286,7 +308,8 @@ TEST(UiLayout, WrappingRowOfButtonsKeepsFiveEachWay) {
                 row.align_items = AlignItems::Start;
                 const Entity root = ui.node(row);
                 std::vector<Entity> out;
-                for (int i = 0; i < 5; ++i) out.push_back(ui.child(root, sized(60, 30)));
+                for (int i = 0; i < 5; ++i)
+                  out.push_back(ui.child(root, sized(60, 30)));
                 return out;
               },
               {{0, 0, 60, 30}, {65, 0, 60, 30}, {130, 0, 60, 30}, {0, 35, 60, 30}, {65, 35, 60, 30}}},
@@ -299,31 +322,32 @@ TEST(UiLayout, WrappingRowOfButtonsKeepsFiveEachWay) {
                 row.row_gap = Val::px(5);
                 const Entity r = ui.child(root, row);
                 std::vector<Entity> out{r};
-                for (int i = 0; i < 3; ++i) out.push_back(ui.child(r, sized(60, 30)));
+                for (int i = 0; i < 3; ++i)
+                  out.push_back(ui.child(r, sized(60, 30)));
                 return out;
               },
               {{0, 0, 130, 65}, {0, 0, 60, 30}, {65, 0, 60, 30}, {0, 35, 60, 30}}}});
 }
 
 TEST(UiLayout, UiScaleEnlargesEveryLength) {
-  run_cases(
-      {{"scale 1.3",
-        [](UiFixture& ui) {
-          UiNode panel = absolute_at(12, 12, 220, 70);
-          panel.padding = UiRect::all(Val::px(8));
-          panel.flex_direction = FlexDirection::Column;
-          panel.row_gap = Val::px(4);
-          const Entity root = ui.node(panel);
-          UiNode bar;
-          bar.width = Val::percent(100);
-          bar.height = Val::px(10);
-          const Entity a = ui.child(root, bar);
-          const Entity b = ui.child(root, bar);
-          return std::vector<Entity>{root, a, b};
-        },
-        {{15.6f, 15.6f, 286, 91}, {15.6f + 10.4f, 15.6f + 10.4f, 286 - 20.8f, 13},
-         {26, 26 + 13 + 5.2f, 265.2f, 13}}}},
-      1.3f);
+  run_cases({{"scale 1.3",
+              [](UiFixture& ui) {
+                UiNode panel = absolute_at(12, 12, 220, 70);
+                panel.padding = UiRect::all(Val::px(8));
+                panel.flex_direction = FlexDirection::Column;
+                panel.row_gap = Val::px(4);
+                const Entity root = ui.node(panel);
+                UiNode bar;
+                bar.width = Val::percent(100);
+                bar.height = Val::px(10);
+                const Entity a = ui.child(root, bar);
+                const Entity b = ui.child(root, bar);
+                return std::vector<Entity>{root, a, b};
+              },
+              {{15.6f, 15.6f, 286, 91},
+               {15.6f + 10.4f, 15.6f + 10.4f, 286 - 20.8f, 13},
+               {26, 26 + 13 + 5.2f, 265.2f, 13}}}},
+            1.3f);
 }
 
 // Text sizes come from the font itself, so they are checked against a direct measurement.
@@ -381,8 +405,9 @@ TEST_F(UiTextLayoutTest, TextNodesTakeTheirMeasuredSizeAndWrapAtTheWidthTheyHave
 
 TEST_F(UiTextLayoutTest, LinesFollowTheNodesJustification) {
   const float width = measure("Mining 40%", 13.0f).x;
-  for (const auto& [justify, share] : {std::pair{JustifyContent::Start, 0.0f}, std::pair{JustifyContent::Center, 0.5f},
-                                       std::pair{JustifyContent::End, 1.0f}}) {
+  for (const auto& [justify, share] :
+       {std::pair{JustifyContent::Start, 0.0f}, std::pair{JustifyContent::Center, 0.5f},
+        std::pair{JustifyContent::End, 1.0f}}) {
     SCOPED_TRACE(share);
     UiFixture ui;
     const Entity bar = ui.node(sized(280, 22));
@@ -428,8 +453,8 @@ TEST_F(UiTextLayoutTest, LinesBreakAtSpacesAndLongWordsKeepALineOfTheirOwn) {
 }
 
 TEST_F(UiTextLayoutTest, UnusableFontSizesTakeNoRoomAndDrawNothing) {
-  for (const float px : {0.0f, -12.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                         1e9f}) {
+  for (const float px : {0.0f, -12.0f, std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity(), 1e9f}) {
     SCOPED_TRACE(px);
     EXPECT_EQ(measure("Hello", px), glm::vec2(0.0f, 0.0f));
     EXPECT_TRUE(font_->shape("Hello", px).empty());
@@ -441,8 +466,10 @@ TEST_F(UiTextLayoutTest, TypographicSymbolsShapeToRealGlyphs) {
   const std::string text = "— … ∞ ★ ·";
   const auto& glyphs = font_->shape(text, 12.0f);
   ASSERT_EQ(glyphs.size(), 9u);  // five symbols and four spaces
-  for (const ShapedGlyph& g : glyphs) EXPECT_NE(g.glyph, 0u) << "missing glyph at byte " << g.cluster;
-  for (const ShapedGlyph& g : glyphs) EXPECT_GT(g.advance, 0.0f);
+  for (const ShapedGlyph& g : glyphs)
+    EXPECT_NE(g.glyph, 0u) << "missing glyph at byte " << g.cluster;
+  for (const ShapedGlyph& g : glyphs)
+    EXPECT_GT(g.advance, 0.0f);
 }
 
 TEST_F(UiTextLayoutTest, ShapingIsCachedPerTextAndSizeAndTrimmedWhenUnused) {

@@ -157,7 +157,8 @@ TEST(UiPointer, HoverGoesToTheTopmostPickableNodeAndItsAncestorsOnly) {
       {"a global z-index lifts a node over later roots",
        [](UiFixture& ui) {
          const Entity holder = ui.node(absolute_at(0, 0, 10, 10));
-         const Entity a = ui.child(holder, absolute_at(100, 100, 100, 100), PointerState::None, GlobalZIndex{50});
+         const Entity a =
+             ui.child(holder, absolute_at(100, 100, 100, 100), PointerState::None, GlobalZIndex{50});
          const Entity b = ui.node(absolute_at(100, 100, 100, 100), PointerState::None);
          return std::vector<Entity>{a, b};
        },
@@ -212,7 +213,8 @@ TEST(UiPointer, HoverGoesToTheTopmostPickableNodeAndItsAncestorsOnly) {
     ui.frame();
     ui.script().cursor_to({150, 150});
     ui.frame();
-    for (std::size_t n = 0; n < nodes.size(); ++n) EXPECT_EQ(ui.state(nodes[n]), c.expected[n]) << "node " << n;
+    for (std::size_t n = 0; n < nodes.size(); ++n)
+      EXPECT_EQ(ui.state(nodes[n]), c.expected[n]) << "node " << n;
   }
 }
 

@@ -89,14 +89,16 @@ TEST(UiScroll, ChildrenAreClippedForPickingAndDrawing) {
     ui.script().cursor_to(c.cursor);
     ui.frame();
     for (int i = 0; i < static_cast<int>(s.rows.size()); ++i) {
-      EXPECT_EQ(ui.state(s.rows[static_cast<std::size_t>(i)]), i == c.hovered ? PointerState::Hovered : PointerState::None)
+      EXPECT_EQ(ui.state(s.rows[static_cast<std::size_t>(i)]),
+                i == c.hovered ? PointerState::Hovered : PointerState::None)
           << "row " << i;
     }
   }
   // Drawing: rows wholly outside the box are left out, the others carry the box as their clip.
   const UiDrawList& list = *ui.world().resource<UiDrawList>();
   ASSERT_EQ(list.quads.size(), 4u);
-  for (const UiQuad& quad : list.quads) EXPECT_EQ(quad.clip.max.y, 100.0f);
+  for (const UiQuad& quad : list.quads)
+    EXPECT_EQ(quad.clip.max.y, 100.0f);
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ TEST(Query, TermsSelectAndYieldTheRightItems) {
 TEST(Query, WritingThroughMutChangesTheStoredValue) {
   World world;
   const Entity e = world.spawn(Velocity{1});
-  for (auto [vel] : world.query<Velocity>()) vel->dx += 4;
+  for (auto [vel] : world.query<Velocity>())
+    vel->dx += 4;
   EXPECT_EQ(world.get<Velocity>(e)->dx, 5);
 }
 
@@ -93,11 +94,15 @@ TEST(Query, IterationOrderIsTheSameForTheSameWorld) {
   const auto order = [] {
     World world;
     std::vector<Entity> spawned;
-    for (int i = 0; i < 20; ++i) spawned.push_back(world.spawn(Position{float(i)}));
-    for (int i = 0; i < 20; i += 3) world.despawn(spawned[i]);
-    for (int i = 0; i < 5; ++i) world.spawn(Position{float(100 + i)});
+    for (int i = 0; i < 20; ++i)
+      spawned.push_back(world.spawn(Position{float(i)}));
+    for (int i = 0; i < 20; i += 3)
+      world.despawn(spawned[i]);
+    for (int i = 0; i < 5; ++i)
+      world.spawn(Position{float(100 + i)});
     std::vector<float> xs;
-    for (auto [pos] : world.query<const Position>()) xs.push_back(pos.x);
+    for (auto [pos] : world.query<const Position>())
+      xs.push_back(pos.x);
     return xs;
   };
   const auto first = order();

@@ -65,14 +65,18 @@ TEST(SdlEvents, EachTypedCharacterArrivesOnceOnItsPress) {
   EXPECT_EQ(keys[6].text, std::optional<std::string>("é"));
 
   int typed = 0;
-  for (const auto& key : keys) typed += key.text.has_value() ? 1 : 0;
+  for (const auto& key : keys)
+    typed += key.text.has_value() ? 1 : 0;
   EXPECT_EQ(typed, 3);  // "a", " ", "é"
 }
 
 TEST(SdlEvents, ShiftedTextAndRepeatsStayOnTheirPress) {
   const auto keys = key_events({
-      key_down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT), key_down(SDL_SCANCODE_A, SDLK_a), text_input("A"),
-      key_down(SDL_SCANCODE_A, SDLK_a, true), text_input("A"),
+      key_down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT),
+      key_down(SDL_SCANCODE_A, SDLK_a),
+      text_input("A"),
+      key_down(SDL_SCANCODE_A, SDLK_a, true),
+      text_input("A"),
       // Ctrl+C types nothing but still says which character key it was.
       key_down(SDL_SCANCODE_C, SDLK_c),
   });
@@ -128,7 +132,7 @@ TEST(PresentModeSwitch, ModesPickTheirIntervalFallingBackFromAdaptive) {
     int expected;
   };
   const std::vector<Case> cases = {
-      {PresentMode::AutoVsync, 1}, {PresentMode::Fifo, 1}, {PresentMode::AutoNoVsync, 0},
+      {PresentMode::AutoVsync, 1}, {PresentMode::Fifo, 1},    {PresentMode::AutoNoVsync, 0},
       {PresentMode::Immediate, 0}, {PresentMode::Mailbox, 0},
   };
   for (const auto& test : cases) {

@@ -25,7 +25,8 @@ TEST(GameWindow, QuitTimerEndsTheRunWithCodeZeroAndTheBannerIsLogged) {
   std::filesystem::copy_file(original, binary);
   std::error_code error;
   if (std::filesystem::exists(original.parent_path() / "assets")) {
-    std::filesystem::create_directory_symlink(original.parent_path() / "assets", dir.path() / "assets", error);
+    std::filesystem::create_directory_symlink(original.parent_path() / "assets", dir.path() / "assets",
+                                              error);
   }
 
   Subprocess game({TOVRANE_XVFB_RUN, "-a", "-s", "-screen 0 1920x1080x24", binary.string()},
@@ -34,13 +35,15 @@ TEST(GameWindow, QuitTimerEndsTheRunWithCodeZeroAndTheBannerIsLogged) {
   EXPECT_EQ(game.wait(120s), 0);
 
   std::vector<std::filesystem::path> logs;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "logs")) logs.push_back(entry.path());
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "logs"))
+    logs.push_back(entry.path());
   ASSERT_EQ(logs.size(), 1u);
   std::ifstream file(logs[0]);
   std::ostringstream text;
   text << file.rdbuf();
   const std::string log = text.str();
-  EXPECT_EQ(log.rfind("TovraneGame client build C146S62 starting\nexe_dir: " + dir.path().string() + "\n", 0), 0u)
+  EXPECT_EQ(log.rfind("TovraneGame client build C146S62 starting\nexe_dir: " + dir.path().string() + "\n", 0),
+            0u)
       << log;
   EXPECT_NE(log.find("\nplatform: linux x86_64\n"), std::string::npos) << log;
 

@@ -30,18 +30,43 @@ constexpr float kFill = 0.82f;       // of a cell, for the model's larger side
 constexpr int kModelTolerance = 60;  // colour distance from the background that counts as the model
 constexpr int kMinimumPixels = 150;  // of a cell's 14,400; a staff, thin and long, shows about 300
 
-constexpr std::array<const char*, kColumns * kRows> kModels = {
-    "body_warrior", "body_rogue", "body_priest", "body_f_warrior", "body_f_rogue", "body_f_priest",
-    "player", "rogue", "priest",
-    "skeleton", "goblin", "orc", "ghoul", "troll", "golem", "banshee", "shadowstalker", "minotaur",
-    "deathknight", "frostgiant", "lich",
-    "house_small", "chapel", "tavern", "campfire",
-    "items/sword_12", "items/staff_12", "items/shield_12", "items/plate_head_12", "items/dagger_12",
-    "items/axe_01", "items/pickaxe_01"};
+constexpr std::array<const char*, kColumns* kRows> kModels = {"body_warrior",
+                                                              "body_rogue",
+                                                              "body_priest",
+                                                              "body_f_warrior",
+                                                              "body_f_rogue",
+                                                              "body_f_priest",
+                                                              "player",
+                                                              "rogue",
+                                                              "priest",
+                                                              "skeleton",
+                                                              "goblin",
+                                                              "orc",
+                                                              "ghoul",
+                                                              "troll",
+                                                              "golem",
+                                                              "banshee",
+                                                              "shadowstalker",
+                                                              "minotaur",
+                                                              "deathknight",
+                                                              "frostgiant",
+                                                              "lich",
+                                                              "house_small",
+                                                              "chapel",
+                                                              "tavern",
+                                                              "campfire",
+                                                              "items/sword_12",
+                                                              "items/staff_12",
+                                                              "items/shield_12",
+                                                              "items/plate_head_12",
+                                                              "items/dagger_12",
+                                                              "items/axe_01",
+                                                              "items/pickaxe_01"};
 
 // Seen a little from the right and from above, so that the models show some depth and the sun lights the side
 // in view.
-const glm::quat kFacing = glm::angleAxis(0.2f, glm::vec3(1, 0, 0)) * glm::angleAxis(-0.5f, glm::vec3(0, 1, 0));
+const glm::quat kFacing =
+    glm::angleAxis(0.2f, glm::vec3(1, 0, 0)) * glm::angleAxis(-0.5f, glm::vec3(0, 1, 0));
 
 // The cell's centre in world units: cells are one unit wide, the grid centred on the origin.
 glm::vec3 cell_centre(int index) {
@@ -75,7 +100,8 @@ TEST(ContactSheet, EveryGeneratedModelShowsInItsCell) {
   gpu_test::build_stage(app, TOVRANE_ASSET_DIR, kColumns * kCell, kRows * kCell);
   World& world = app.world();
   std::vector<Entity> holders;
-  for (const char* model : kModels) holders.push_back(gpu_test::spawn_model(world, std::string("models/") + model + ".glb"));
+  for (const char* model : kModels)
+    holders.push_back(gpu_test::spawn_model(world, std::string("models/") + model + ".glb"));
   if (!gpu_test::settle(app, holders)) {
     for (std::size_t i = 0; i < holders.size(); ++i) {
       EXPECT_TRUE(world.has<SceneInstanceReady>(holders[i])) << kModels[i] << " did not load and spawn";

@@ -46,7 +46,8 @@ inline engine::Transform looking_at(glm::vec3 eye, glm::vec3 target) {
 
 // A window of the given size with the renderer, scenes and animation over the asset folder, daylight from
 // above the camera's right shoulder, and no camera yet.
-inline void build_stage(engine::App& app, const std::filesystem::path& asset_dir, uint32_t width, uint32_t height) {
+inline void build_stage(engine::App& app, const std::filesystem::path& asset_dir, uint32_t width,
+                        uint32_t height) {
   engine::Window window;
   window.title = "model stage";
   window.resolution.physical_width = width;
@@ -79,7 +80,8 @@ inline bool settle(engine::App& app, const std::vector<engine::Entity>& holders)
     bool ready = true;
     for (const engine::Entity holder : holders) {
       const auto* instance = world.get<engine::SceneInstance>(holder);
-      if (!instance || world.resource<engine::AssetServer>()->load_state(instance->handle) == engine::LoadState::Failed) {
+      if (!instance ||
+          world.resource<engine::AssetServer>()->load_state(instance->handle) == engine::LoadState::Failed) {
         return false;
       }
       ready = ready && world.has<engine::SceneInstanceReady>(holder);

@@ -42,12 +42,14 @@ class RenderSmoke : public testing::Test {
   static inline int demo_exit_ = -1;
 };
 
-#define EXPECT_NEAR_RGB(actual, expected, tolerance)                                                       \
-  EXPECT_LE(distance((actual), (expected)), (tolerance))                                                   \
-      << "got (" << (actual).r << ", " << (actual).g << ", " << (actual).b << ") want (" << (expected).r << ", " \
-      << (expected).g << ", " << (expected).b << ")"
+#define EXPECT_NEAR_RGB(actual, expected, tolerance)                                                     \
+  EXPECT_LE(distance((actual), (expected)), (tolerance))                                                 \
+      << "got (" << (actual).r << ", " << (actual).g << ", " << (actual).b << ") want (" << (expected).r \
+      << ", " << (expected).g << ", " << (expected).b << ")"
 
-TEST_F(RenderSmoke, DemoRunsEveryScene) { EXPECT_EQ(demo_exit_, 0); }
+TEST_F(RenderSmoke, DemoRunsEveryScene) {
+  EXPECT_EQ(demo_exit_, 0);
+}
 
 TEST_F(RenderSmoke, ScreenshotIsPngOfWindowSize) {
   std::ifstream file(shots_ / "clear.png", std::ios::binary);
@@ -172,7 +174,8 @@ TEST_F(RenderSmoke, ShadowMarkersStopCastingAndReceiving) {
   const int lit_left = picture.at(229, 170).luminance();
   EXPECT_GT(lit_left, picture.at(229, 216).luminance() + 60);  // the caster's shadow
   EXPECT_NEAR(picture.at(229, 126).luminance(), lit_left, 6);  // the cube that casts nothing
-  EXPECT_NEAR(picture.at(470, 180).luminance(), picture.at(470, 120).luminance(), 6);  // ground that shows none
+  EXPECT_NEAR(picture.at(470, 180).luminance(), picture.at(470, 120).luminance(),
+              6);  // ground that shows none
 }
 
 }  // namespace

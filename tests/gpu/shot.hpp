@@ -17,7 +17,9 @@ struct Rgb {
   int luminance() const { return (r * 3 + g * 6 + b) / 10; }
 };
 
-inline int distance(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+inline int distance(Rgb a, Rgb b) {
+  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
 
 class Shot {
  public:
@@ -37,10 +39,13 @@ class Shot {
     clamp_region(x0, y0, x1, y1);
     int count = 0;
     for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) count += distance(at(x, y), color) <= tolerance ? 1 : 0;
+      for (int x = x0; x < x1; ++x)
+        count += distance(at(x, y), color) <= tolerance ? 1 : 0;
     return count;
   }
-  int count_near(Rgb color, int tolerance) const { return count_near(0, 0, width_, height_, color, tolerance); }
+  int count_near(Rgb color, int tolerance) const {
+    return count_near(0, 0, width_, height_, color, tolerance);
+  }
   void clamp_region(int& x0, int& y0, int& x1, int& y1) const {
     x0 = std::clamp(x0, 0, width_);
     x1 = std::clamp(x1, 0, width_);

@@ -48,7 +48,8 @@ Silhouette silhouette(const Shot& shot) {
       if (!is_model(shot, x, y)) continue;
       ++s.pixels;
       s.centre_x += x;
-      const bool central = x >= margin_x && x < shot.width() - margin_x && y >= margin_y && y < shot.height() - margin_y;
+      const bool central =
+          x >= margin_x && x < shot.width() - margin_x && y >= margin_y && y < shot.height() - margin_y;
       s.outside += central ? 0 : 1;
       s.left = std::min(s.left, x);
       s.right = std::max(s.right, x);
@@ -121,7 +122,8 @@ TEST(SkinnedPose, TwoMomentsOfAClipPoseTheBodyDifferentlyInThePlaceItStands) {
   const Silhouette b = silhouette(lowered);
   for (const Silhouette* s : {&a, &b}) {
     EXPECT_GT(s->pixels, static_cast<int>(kSize * kSize / 25));
-    EXPECT_LT(s->outside, s->pixels / 50) << s->outside << " of " << s->pixels << " model pixels near the edges";
+    EXPECT_LT(s->outside, s->pixels / 50)
+        << s->outside << " of " << s->pixels << " model pixels near the edges";
   }
   // The pose changed: a good share of the picture differs.
   int changed = 0;
@@ -135,8 +137,10 @@ TEST(SkinnedPose, TwoMomentsOfAClipPoseTheBodyDifferentlyInThePlaceItStands) {
   EXPECT_NEAR(a.bottom, b.bottom, 12);
   EXPECT_NEAR(a.centre_x, b.centre_x, 24.0);
   EXPECT_LT(a.top, b.top) << "the raised arms reach higher";
-  std::fprintf(stderr, "pose shots: %d and %d model pixels, %d changed; boxes x %d..%d y %d..%d and x %d..%d y %d..%d\n",
-               a.pixels, b.pixels, changed, a.left, a.right, a.top, a.bottom, b.left, b.right, b.top, b.bottom);
+  std::fprintf(
+      stderr,
+      "pose shots: %d and %d model pixels, %d changed; boxes x %d..%d y %d..%d and x %d..%d y %d..%d\n",
+      a.pixels, b.pixels, changed, a.left, a.right, a.top, a.bottom, b.left, b.right, b.top, b.bottom);
 }
 
 }  // namespace

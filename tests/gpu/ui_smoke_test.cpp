@@ -55,7 +55,8 @@ using gpu_test::Shot;
 constexpr const char* dejavu_sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::filesystem::path shot_file(const std::string& name) {
-  return std::filesystem::temp_directory_path() / ("tovrane_" + name + "_" + std::to_string(::getpid()) + ".png");
+  return std::filesystem::temp_directory_path() /
+         ("tovrane_" + name + "_" + std::to_string(::getpid()) + ".png");
 }
 
 // A real window of the given size with the renderer and the UI.
@@ -87,8 +88,8 @@ TEST(UiGpuSmoke, PanelTextShadowAndTintedImageShowTheirColours) {
   panel.flex_direction = FlexDirection::Column;
   panel.align_items = AlignItems::Start;
   panel.row_gap = Val::px(8);
-  const Entity root = world.spawn(panel, BackgroundColor{{0.2f, 0.4f, 0.8f, 1.0f}}, BorderColor{{1.0f, 1.0f, 0.0f, 1.0f}},
-                                  BorderRadius::all(12));
+  const Entity root = world.spawn(panel, BackgroundColor{{0.2f, 0.4f, 0.8f, 1.0f}},
+                                  BorderColor{{1.0f, 1.0f, 0.0f, 1.0f}}, BorderRadius::all(12));
   UiText symbols;
   symbols.text = "— … ∞ ★ ·";
   symbols.font_size = 24.0f;
@@ -101,7 +102,8 @@ TEST(UiGpuSmoke, PanelTextShadowAndTintedImageShowTheirColours) {
   const Handle<Image> white = world.resource_mut<AssetStore<Image>>()->add(solid_image(255, 255, 255, 255));
   const Entity image = spawn_child(world, root, picture, UiImage{white, {0.0f, 1.0f, 0.0f, 1.0f}});
 
-  for (int i = 0; i < 3; ++i) app.update();
+  for (int i = 0; i < 3; ++i)
+    app.update();
   world.resource_mut<Messages<ScreenshotRequest>>()->emit({shot_path.string()});
   for (int i = 0; i < 200 && !std::filesystem::exists(shot_path); ++i) {
     app.update();

@@ -24,9 +24,8 @@ const glm::vec4 WOOD = rgb(0.5f, 0.33f, 0.17f);
 const glm::vec4 GOLD = rgb(0.95f, 0.78f, 0.25f);
 
 glm::vec4 level_metal(int step) {
-  static const glm::vec4 METAL[5] = {rgb(0.6f, 0.6f, 0.62f), rgb(0.78f, 0.8f, 0.84f),
-                                      rgb(0.6f, 0.75f, 0.98f), rgb(0.9f, 0.9f, 0.96f),
-                                      rgb(0.98f, 0.82f, 0.35f)};
+  static const glm::vec4 METAL[5] = {rgb(0.6f, 0.6f, 0.62f), rgb(0.78f, 0.8f, 0.84f), rgb(0.6f, 0.75f, 0.98f),
+                                     rgb(0.9f, 0.9f, 0.96f), rgb(0.98f, 0.82f, 0.35f)};
   return METAL[std::clamp(step, 0, 4)];
 }
 
@@ -143,14 +142,14 @@ Canvas item_icon(const shared::ItemDef& item) {
     outlined_circle(c, V(32, 28), 6.0f, level_metal(step));
   } else if (slot == "Back") {
     static const glm::vec4 CLOAKS[5] = {rgb(0.6f, 0.15f, 0.12f), rgb(0.2f, 0.45f, 0.2f),
-                                         rgb(0.2f, 0.3f, 0.65f), rgb(0.45f, 0.2f, 0.55f),
-                                         rgb(0.15f, 0.15f, 0.17f)};
+                                        rgb(0.2f, 0.3f, 0.65f), rgb(0.45f, 0.2f, 0.55f),
+                                        rgb(0.15f, 0.15f, 0.17f)};
     outlined_polygon(c, {V(22, 10), V(42, 10), V(54, 54), V(10, 54)}, CLOAKS[std::clamp(step, 0, 4)]);
     c.circle(V(32, 12), 4.0f, GOLD);
   } else if (item.armor_kind) {
     static const glm::vec4 MAIN[6] = {rgb(0.4f, 0.34f, 0.7f),   rgb(0.55f, 0.36f, 0.2f),
-                                       rgb(0.4f, 0.27f, 0.16f),  rgb(0.62f, 0.64f, 0.68f),
-                                       rgb(0.47f, 0.53f, 0.62f), rgb(0.85f, 0.87f, 0.92f)};
+                                      rgb(0.4f, 0.27f, 0.16f),  rgb(0.62f, 0.64f, 0.68f),
+                                      rgb(0.47f, 0.53f, 0.62f), rgb(0.85f, 0.87f, 0.92f)};
     const auto kind = static_cast<int>(*item.armor_kind);
     const glm::vec4 trim = step >= 3 ? GOLD : (kind >= 3 ? rgb(0.3f, 0.3f, 0.35f) : rgb(0.85f, 0.8f, 0.6f));
     draw_armour(c, slot, MAIN[kind], trim);

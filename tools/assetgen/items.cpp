@@ -73,8 +73,8 @@ std::vector<uint8_t> item_glb(const std::string& top, const std::vector<Material
 
 glm::vec4 blade_colour(int step) {
   static const glm::vec4 COLOURS[5] = {srgb(0.55f, 0.55f, 0.57f), srgb(0.72f, 0.74f, 0.78f),
-                                        srgb(0.6f, 0.75f, 0.95f), srgb(0.85f, 0.85f, 0.92f),
-                                        srgb(0.95f, 0.8f, 0.35f)};
+                                       srgb(0.6f, 0.75f, 0.95f), srgb(0.85f, 0.85f, 0.92f),
+                                       srgb(0.95f, 0.8f, 0.35f)};
   return COLOURS[step];
 }
 
@@ -298,8 +298,8 @@ std::vector<uint8_t> worn_model(const Rig& rig, const shared::ItemDef& item) {
   const std::string slot = item.equip_slot.value_or("");
   if (slot == "Back") {
     static const glm::vec4 CLOAKS[5] = {srgb(0.6f, 0.15f, 0.12f), srgb(0.2f, 0.45f, 0.2f),
-                                         srgb(0.2f, 0.3f, 0.65f), srgb(0.45f, 0.2f, 0.55f),
-                                         srgb(0.12f, 0.12f, 0.14f)};
+                                        srgb(0.2f, 0.3f, 0.65f), srgb(0.45f, 0.2f, 0.55f),
+                                        srgb(0.12f, 0.12f, 0.14f)};
     const std::vector<Material> materials = {
         {"M_" + item.name + "_Cloth", CLOAKS[step]},
         {"M_" + item.name + "_Clasp", srgb(0.95f, 0.78f, 0.25f), 0.9f, 0.4f}};

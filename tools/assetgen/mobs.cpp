@@ -133,8 +133,7 @@ std::vector<MobLook> mob_looks() {
          parts.push_back(
              at_head(rig, ball(3, 6, glm::vec3(0.035f, 0.05f, 0.05f) * k), {0.0f, -0.01f, 0.11f}, SKIN));
          for (const float side : {1.0f, -1.0f}) {
-           parts.push_back(
-               at_head(rig, cone(4, 0.02f * k, 0.07f * k), {0.05f * side, -0.08f, 0.08f}, EXTRA));
+           parts.push_back(at_head(rig, cone(4, 0.02f * k, 0.07f * k), {0.05f * side, -0.08f, 0.08f}, EXTRA));
          }
        },
        srgb(0.9f, 0.88f, 0.75f)},

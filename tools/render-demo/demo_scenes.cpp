@@ -32,7 +32,9 @@ Transform looking_at(glm::vec3 eye, glm::vec3 target, glm::vec3 up = {0, 1, 0}) 
   return transform;
 }
 
-Handle<Mesh> add_mesh(World& world, Mesh mesh) { return world.resource_mut<AssetStore<Mesh>>()->add(std::move(mesh)); }
+Handle<Mesh> add_mesh(World& world, Mesh mesh) {
+  return world.resource_mut<AssetStore<Mesh>>()->add(std::move(mesh));
+}
 
 Handle<StandardMaterial> add_material(World& world, StandardMaterial material) {
   return world.resource_mut<AssetStore<StandardMaterial>>()->add(std::move(material));
@@ -68,7 +70,8 @@ void spawn_sun(World& world, glm::vec3 toward, float lux, bool shadows) {
   sun.illuminance = lux;
   sun.shadows_enabled = shadows;
   Transform transform;
-  transform.rotation = glm::quatLookAtRH(glm::normalize(toward), std::abs(toward.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0));
+  transform.rotation = glm::quatLookAtRH(
+      glm::normalize(toward), std::abs(toward.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0));
   world.spawn(sun, CascadeShadowConfig{0.1f, 40.0f, 0.2f}, transform, DemoEntity{});
 }
 
@@ -163,7 +166,8 @@ void extension_scene(World& world) {
 // A long floor fading into red fog.
 void fog_scene(World& world) {
   set_lighting(world, {1, 1, 1, 1}, 2000.0f);
-  const Entity camera = spawn_camera(world, looking_at({0, 1, 0}, {0, 1, -10}), CameraClear::with_color({0.8f, 0.2f, 0.2f, 1}));
+  const Entity camera =
+      spawn_camera(world, looking_at({0, 1, 0}, {0, 1, -10}), CameraClear::with_color({0.8f, 0.2f, 0.2f, 1}));
   world.insert(camera, DistanceFog{{0.8f, 0.2f, 0.2f, 1.0f}, 2.0f, 30.0f});
   spawn_mesh(world, plane_mesh(200.0f), add_material(world, colored({0.2f, 0.6f, 0.2f, 1.0f})), Transform{});
 }
@@ -171,12 +175,15 @@ void fog_scene(World& world) {
 // Six single-colour faces: what the camera sees behind everything.
 void skybox_scene(World& world) {
   set_lighting(world, {1, 1, 1, 1}, 0.0f);
-  const Entity camera = spawn_camera(world, looking_at({0, 0, 0}, {0, 0, -1}), CameraClear::with_color({0, 0, 0, 1}));
-  const uint8_t faces[6][3] = {{255, 0, 0}, {0, 255, 255}, {0, 255, 0}, {255, 0, 255}, {255, 255, 0}, {0, 0, 255}};
+  const Entity camera =
+      spawn_camera(world, looking_at({0, 0, 0}, {0, 0, -1}), CameraClear::with_color({0, 0, 0, 1}));
+  const uint8_t faces[6][3] = {{255, 0, 0},   {0, 255, 255}, {0, 255, 0},
+                               {255, 0, 255}, {255, 255, 0}, {0, 0, 255}};
   constexpr uint32_t size = 8;
   std::vector<uint8_t> pixels;
   for (const auto& face : faces) {
-    for (uint32_t i = 0; i < size * size; ++i) pixels.insert(pixels.end(), {face[0], face[1], face[2], 255});
+    for (uint32_t i = 0; i < size * size; ++i)
+      pixels.insert(pixels.end(), {face[0], face[1], face[2], 255});
   }
   auto image = make_image(size, size, 6, ImageFormat::Rgba8Srgb, std::move(pixels), true);
   const auto handle = world.resource_mut<AssetStore<Image>>()->add(std::move(*image));
@@ -184,7 +191,8 @@ void skybox_scene(World& world) {
   // Something in front, so that the sky shows behind geometry and not over it.
   StandardMaterial white;
   white.unlit = true;
-  spawn_mesh(world, cuboid_mesh({0.5f, 0.5f, 0.5f}), add_material(world, white), from_translation({1.5f, 0, -4}));
+  spawn_mesh(world, cuboid_mesh({0.5f, 0.5f, 0.5f}), add_material(world, white),
+             from_translation({1.5f, 0, -4}));
 }
 
 // A second camera draws a cube into an image; the window's camera shows that image on a quad.
@@ -215,7 +223,8 @@ void render_to_image_scene(World& world) {
 // The character preview's stage: one 400,000 lm bulb about ten units from the model.
 void stage_scene(World& world) {
   set_lighting(world, {1, 1, 1, 1}, 0.0f);
-  spawn_camera(world, looking_at({0, 1.8f, 3.4f}, {0, 0.85f, 0}), CameraClear::with_color({0.15f, 0.15f, 0.18f, 1.0f}));
+  spawn_camera(world, looking_at({0, 1.8f, 3.4f}, {0, 0.85f, 0}),
+               CameraClear::with_color({0.15f, 0.15f, 0.18f, 1.0f}));
   PointLight bulb;
   bulb.intensity = 400000.0f;
   bulb.range = 80.0f;
@@ -263,7 +272,8 @@ void shadow_markers_scene(World& world) {
   world.insert(no_receiver, NotShadowReceiver{});
   const auto red = add_material(world, colored({0.8f, 0.2f, 0.2f, 1.0f}));
   spawn_mesh(world, cuboid_mesh({1, 1, 1}), red, from_translation({-3.5f, 2, 1}));
-  const Entity no_caster = spawn_mesh(world, cuboid_mesh({1, 1, 1}), red, from_translation({-3.5f, 2, -1.5f}));
+  const Entity no_caster =
+      spawn_mesh(world, cuboid_mesh({1, 1, 1}), red, from_translation({-3.5f, 2, -1.5f}));
   world.insert(no_caster, NotShadowCaster{});
   spawn_mesh(world, cuboid_mesh({1, 1, 1}), red, from_translation({2.5f, 2, 0}));
 }
@@ -272,13 +282,11 @@ void shadow_markers_scene(World& world) {
 
 const std::vector<DemoScene>& demo_scenes() {
   static const std::vector<DemoScene> scenes = {
-      {"clear", clear_scene},   {"shadow", shadow_scene},       {"point", point_light_scene},
-      {"blend", blend_scene},   {"unlit", unlit_scene},         {"custom", custom_scene},
-      {"extension", extension_scene}, {"fog", fog_scene},       {"skybox", skybox_scene},
-      {"image", render_to_image_scene}, {"stage", stage_scene}, {"lines", lines_scene},
-      {"skinned", skinned_scene},
-      {"overlay", overlay_scene},
-      {"markers", shadow_markers_scene},
+      {"clear", clear_scene},           {"shadow", shadow_scene},   {"point", point_light_scene},
+      {"blend", blend_scene},           {"unlit", unlit_scene},     {"custom", custom_scene},
+      {"extension", extension_scene},   {"fog", fog_scene},         {"skybox", skybox_scene},
+      {"image", render_to_image_scene}, {"stage", stage_scene},     {"lines", lines_scene},
+      {"skinned", skinned_scene},       {"overlay", overlay_scene}, {"markers", shadow_markers_scene},
   };
   return scenes;
 }

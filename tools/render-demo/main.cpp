@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include <epoxy/gl.h>
 #include "demo_scenes.hpp"
 #include "engine/app/app.hpp"
 #include "engine/assets/asset_plugin.hpp"
 #include "engine/assets/asset_server.hpp"
 #include "engine/diag/diagnostics_plugin.hpp"
 #include "engine/input/input_plugin.hpp"
-#include <epoxy/gl.h>
 
 #include "engine/render/debug_lines.hpp"
 #include "engine/render/overlay.hpp"
@@ -62,8 +62,10 @@ std::optional<std::size_t> scene_index(std::string_view name) {
 
 void despawn_scene(World& world) {
   std::vector<Entity> doomed;
-  for (auto [entity] : world.query<Entity, With<DemoEntity>>()) doomed.push_back(entity);
-  for (const Entity entity : doomed) world.despawn(entity);
+  for (auto [entity] : world.query<Entity, With<DemoEntity>>())
+    doomed.push_back(entity);
+  for (const Entity entity : doomed)
+    world.despawn(entity);
 }
 
 std::string shot_path(const DemoRun& run) {
@@ -119,7 +121,8 @@ std::optional<Options> parse(int argc, char** argv) {
       if (x == std::string_view::npos) return std::nullopt;
       const auto w = std::from_chars(size.data(), size.data() + x, options.width);
       const auto h = std::from_chars(size.data() + x + 1, size.data() + size.size(), options.height);
-      if (w.ec != std::errc{} || h.ec != std::errc{} || options.width == 0 || options.height == 0) return std::nullopt;
+      if (w.ec != std::errc{} || h.ec != std::errc{} || options.width == 0 || options.height == 0)
+        return std::nullopt;
     } else {
       return std::nullopt;
     }
@@ -132,7 +135,9 @@ std::optional<Options> parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   const auto options = parse(argc, argv);
   if (!options) {
-    std::fprintf(stderr, "usage: tovrane-render-demo [--scene NAME|all] [--screenshot FILE] [--out DIR] [--size WxH]\n");
+    std::fprintf(
+        stderr,
+        "usage: tovrane-render-demo [--scene NAME|all] [--screenshot FILE] [--out DIR] [--size WxH]\n");
     return 2;
   }
   DemoRun run;
@@ -142,13 +147,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "--scene all needs --out DIR\n");
       return 2;
     }
-    for (std::size_t i = 0; i < demo_scenes().size(); ++i) run.scenes.push_back(i);
+    for (std::size_t i = 0; i < demo_scenes().size(); ++i)
+      run.scenes.push_back(i);
   } else if (const auto index = scene_index(options->scene)) {
     run.scenes.push_back(*index);
-    if (options->out_dir && !options->screenshot) run.options.screenshot = *options->out_dir + "/" + options->scene + ".png";
+    if (options->out_dir && !options->screenshot)
+      run.options.screenshot = *options->out_dir + "/" + options->scene + ".png";
   } else {
     std::fprintf(stderr, "unknown scene %s; scenes:", options->scene.c_str());
-    for (const auto& scene : demo_scenes()) std::fprintf(stderr, " %.*s", static_cast<int>(scene.name.size()), scene.name.data());
+    for (const auto& scene : demo_scenes())
+      std::fprintf(stderr, " %.*s", static_cast<int>(scene.name.size()), scene.name.data());
     std::fprintf(stderr, " all\n");
     return 2;
   }
@@ -161,19 +169,21 @@ int main(int argc, char** argv) {
   window.present_mode = PresentMode::AutoNoVsync;
 
   App app;
-  app.add_plugins(SdlWindowPlugin(window), InputPlugin{}, AssetPlugin(TOVRANE_RENDER_DEMO_ASSETS), TransformPlugin{},
-                  DiagnosticsPlugin{}, RenderPlugin{});
+  app.add_plugins(SdlWindowPlugin(window), InputPlugin{}, AssetPlugin(TOVRANE_RENDER_DEMO_ASSETS),
+                  TransformPlugin{}, DiagnosticsPlugin{}, RenderPlugin{});
   app.insert_resource(std::move(run));
   app.add_systems(Update, system<demo_system>());
   // Stands for the UI: a pass after the 3-D cameras, here filling the top-left corner.
-  app.world().resource_mut<RenderHooks>()->add_overlay(0, "demo_overlay", [](World& world, const OverlayContext& context) {
-    const auto& demo = *world.resource<DemoRun>();
-    if (demo.current >= demo.scenes.size() || demo_scenes()[demo.scenes[demo.current]].name != "overlay") return;
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, static_cast<GLint>(context.physical_size.y) - 100, 100, 100);
-    glClearColor(1.0f, 0.5f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
-  });
+  app.world().resource_mut<RenderHooks>()->add_overlay(
+      0, "demo_overlay", [](World& world, const OverlayContext& context) {
+        const auto& demo = *world.resource<DemoRun>();
+        if (demo.current >= demo.scenes.size() || demo_scenes()[demo.scenes[demo.current]].name != "overlay")
+          return;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, static_cast<GLint>(context.physical_size.y) - 100, 100, 100);
+        glClearColor(1.0f, 0.5f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+      });
   return app.run();
 }

@@ -36,11 +36,12 @@ std::unique_ptr<App> make_scene() {
   window.resolution.physical_width = 64;
   window.resolution.physical_height = 64;
   window.present_mode = PresentMode::AutoNoVsync;
-  app->add_plugins(SdlWindowPlugin(window), AssetPlugin(std::filesystem::temp_directory_path()), TransformPlugin{},
-                   DiagnosticsPlugin{}, RenderPlugin{});
+  app->add_plugins(SdlWindowPlugin(window), AssetPlugin(std::filesystem::temp_directory_path()),
+                   TransformPlugin{}, DiagnosticsPlugin{}, RenderPlugin{});
   World& world = app->world();
   auto& images = *world.resource_mut<AssetStore<Image>>();
-  const auto target = images.add(*make_image(1280, 720, 1, ImageFormat::Rgba8Srgb, std::vector<uint8_t>(1280 * 720 * 4)));
+  const auto target =
+      images.add(*make_image(1280, 720, 1, ImageFormat::Rgba8Srgb, std::vector<uint8_t>(1280 * 720 * 4)));
   Camera3d camera;
   camera.target_image = target;
   Transform eye = from_translation({0, 8, 18});
@@ -50,7 +51,8 @@ std::unique_ptr<App> make_scene() {
   sun.illuminance = 5500.0f;
   sun.shadows_enabled = true;
   Transform sun_transform;
-  sun_transform.rotation = glm::quatLookAtRH(glm::normalize(glm::vec3(0.5f, -1.0f, -0.3f)), glm::vec3(0, 1, 0));
+  sun_transform.rotation =
+      glm::quatLookAtRH(glm::normalize(glm::vec3(0.5f, -1.0f, -0.3f)), glm::vec3(0, 1, 0));
   world.spawn(sun, sun_transform);
   world.insert_resource(AmbientLight{{0.3f, 0.36f, 0.48f, 1.0f}, 70.0f});
   auto& meshes = *world.resource_mut<AssetStore<Mesh>>();
@@ -59,17 +61,20 @@ std::unique_ptr<App> make_scene() {
   // 20 spheres of 32 x 16 quads: 20 x 1,024 triangles, plus the ground.
   const auto sphere = meshes.add(sphere_mesh(0.8f, 32, 16));
   for (int i = 0; i < 20; ++i) {
-    world.spawn(from_translation({static_cast<float>(i % 5) * 2.5f - 5.0f, 0.8f, static_cast<float>(i / 5) * 2.5f - 4.0f}),
+    world.spawn(from_translation(
+                    {static_cast<float>(i % 5) * 2.5f - 5.0f, 0.8f, static_cast<float>(i / 5) * 2.5f - 4.0f}),
                 MeshRef{sphere}, MaterialRef<StandardMaterial>{material}, *compute_aabb(*meshes.get(sphere)));
   }
   const auto ground = meshes.add(plane_mesh(40.0f));
-  world.spawn(Transform{}, MeshRef{ground}, MaterialRef<StandardMaterial>{material}, *compute_aabb(*meshes.get(ground)));
+  world.spawn(Transform{}, MeshRef{ground}, MaterialRef<StandardMaterial>{material},
+              *compute_aabb(*meshes.get(ground)));
   return app;
 }
 
 void BM_OffscreenLitFrame20kTriangles1280x720(benchmark::State& state) {
   auto app = make_scene();
-  for (int i = 0; i < 3; ++i) app->update();
+  for (int i = 0; i < 3; ++i)
+    app->update();
   glFinish();
   for (auto _ : state) {
     app->update();

@@ -15,8 +15,8 @@ struct ServerOptions {
   std::string bind = "127.0.0.1";
   uint16_t port = shared::net::DEFAULT_PORT;
   std::string version{shared::net::PROTOCOL_VERSION};  // announced in ConnectOk
-  std::optional<std::string> refuse;      // answer ConnectFail with this reason instead
-  std::vector<std::string> admins;        // accounts that are administrators from their creation on
+  std::optional<std::string> refuse;                   // answer ConnectFail with this reason instead
+  std::vector<std::string> admins;  // accounts that are administrators from their creation on
   uint32_t max_characters = 3;
   std::optional<std::string> script_path;
   uint64_t seed = 0;                   // of the world's random numbers

@@ -16,8 +16,8 @@ namespace client {
 
 // Every window and dialog is closed (none or false) by default and again after the HUD is torn down.
 struct HudFlags {
-  std::optional<std::string> vendor;  // NPC id of the open vendor
-  std::optional<uint32_t> corpse;     // corpse whose loot window is open
+  std::optional<std::string> vendor;             // NPC id of the open vendor
+  std::optional<uint32_t> corpse;                // corpse whose loot window is open
   std::optional<shared::TileCoord> house_chest;  // house whose chest window is open
   bool inventory = false;
   bool player = false;  // the character window

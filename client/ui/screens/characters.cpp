@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "client/app/app_state.hpp"
-#include "client/net/net.hpp"
 #include "client/app/state.hpp"
+#include "client/net/net.hpp"
 #include "client/ui/hud/hud_state.hpp"
 #include "client/ui/screens/menu_actions.hpp"
 #include "client/ui/screens/password.hpp"

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "client/app/app_state.hpp"
-#include "client/net/net.hpp"
 #include "client/app/state.hpp"
+#include "client/net/net.hpp"
 #include "client/ui/screens/characters.hpp"
 #include "client/ui/screens/menu_actions.hpp"
 #include "client/ui/widgets/widgets.hpp"

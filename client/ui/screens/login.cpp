@@ -5,9 +5,9 @@
 #include <string>
 
 #include "client/app/app_state.hpp"
-#include "client/net/net.hpp"
 #include "client/app/options.hpp"
 #include "client/app/state.hpp"
+#include "client/net/net.hpp"
 #include "client/ui/screens/menu_actions.hpp"
 #include "client/ui/widgets/widgets.hpp"
 #include "engine/app/state.hpp"

@@ -29,7 +29,8 @@ TEST(AssetgenGeometry, EveryFacetOfAConvexShapeFacesOutwards) {
       {"frustum widening upwards", frustum({0.1f, 0.05f}, {0.2f, 0.15f}, 0.4f)},
       {"frustum narrowing upwards", frustum({0.24f, 0.17f}, {0.16f, 0.11f}, 0.8f)},
       {"limb hanging down", limb({0, 1, 0}, {0.1f, 0.2f, 0.05f}, 0.06f, 0.04f)},
-      {"placed frustum", place(frustum({0.2f, 0.1f}, {0.15f, 0.1f}, 0.3f), pose({1, 2, 3}, {0.3f, 1.0f, -0.5f}))},
+      {"placed frustum",
+       place(frustum({0.2f, 0.1f}, {0.15f, 0.1f}, 0.3f), pose({1, 2, 3}, {0.3f, 1.0f, -0.5f}))},
       {"mirrored box", place(box({0.3f, 0.2f, 0.1f}), pose({0, 0, 0}, {}, {-1.0f, 1.0f, 1.0f}))},
   };
   for (const Case& c : cases) {
@@ -37,7 +38,8 @@ TEST(AssetgenGeometry, EveryFacetOfAConvexShapeFacesOutwards) {
     const Shape& shape = c.shape;
     ASSERT_FALSE(shape.indices.empty());
     glm::vec3 centre{0.0f};
-    for (const Vertex& v : shape.vertices) centre += v.position;
+    for (const Vertex& v : shape.vertices)
+      centre += v.position;
     centre /= static_cast<float>(shape.vertices.size());
     int inwards = 0;
     int against_normal = 0;
