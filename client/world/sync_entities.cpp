@@ -162,12 +162,12 @@ class SyncRun {
     return false;
   }
 
-  void update(const ActorQuery::Item& item, const Motion& spec) const {
+  void update(const ActorQuery::Item& item, const Motion& motion) const {
     const auto& [entity, id, target, yaw, transform, moving, seated] = item;
     const glm::vec3 held = target.read().position;
     if (moving) {
       Moving& m = moving.write();
-      const glm::vec3 step = spec.target - held;
+      const glm::vec3 step = motion.target - held;
       if (glm::dot(step, step) > MOVED_SQ) {
         m.still_secs = 0.0f;
         m.moving = true;
@@ -176,12 +176,13 @@ class SyncRun {
         const glm::vec3 off = held - transform.translation;
         m.moving = m.still_secs < WALK_HOLD_SECS || glm::dot(off, off) > EASED_OFF_SQ;
       }
-      if (spec.running) m.running = *spec.running;
+      if (motion.running) m.running = *motion.running;
     }
-    if (spec.seated && seated && seated.read().seated != *spec.seated) seated.write().seated = *spec.seated;
+    if (motion.seated && seated && seated.read().seated != *motion.seated)
+      seated.write().seated = *motion.seated;
     // Written only on a real change, so that a change filter on the targets means a new server position.
-    if (held != spec.target) target.write().position = spec.target;
-    if (yaw.read().yaw != spec.yaw) yaw.write().yaw = spec.yaw;
+    if (held != motion.target) target.write().position = motion.target;
+    if (yaw.read().yaw != motion.yaw) yaw.write().yaw = motion.yaw;
   }
 
   static engine::Handle<engine::Scene> house_scene(const WorldAssets& assets, shared::HouseKind kind) {
