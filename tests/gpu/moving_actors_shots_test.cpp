@@ -198,11 +198,10 @@ TEST(MovingActorShots, ACorpseTipsOverOntoItsBack) {
   s.app.update();
   EXPECT_EQ(s.world().get<CorpseTumble>(*body), nullptr) << "the fall is over";
   const glm::quat lying = lying_rotation(0.0f);
-  EXPECT_LT(glm::length(glm::vec4(s.world().get<engine::Transform>(*body)->rotation.x - lying.x,
-                                  s.world().get<engine::Transform>(*body)->rotation.y - lying.y,
-                                  s.world().get<engine::Transform>(*body)->rotation.z - lying.z,
-                                  s.world().get<engine::Transform>(*body)->rotation.w - lying.w)),
-            1e-5f);
+  const glm::quat lies = s.world().get<engine::Transform>(*body)->rotation;
+  EXPECT_LT(glm::length(glm::vec4(lies.x - lying.x, lies.y - lying.y, lies.z - lying.z, lies.w - lying.w)),
+            1e-5f)
+      << "it lies as a corpse that was already down would";
   const Shot down = s.shoot("corpse_lying");
   s.clock->set_step(FRAME);
 
