@@ -1,6 +1,7 @@
 // A crowded island on the real headless client in Game: 500 characters, 100 mobs, the 11 dressed NPCs,
-// 50 corpses and 20 houses, their models loaded. The whole frame, and the snapshot sync on its own, with
-// everyone standing and with every character stepping each frame.
+// 50 corpses and 20 houses, their models loaded. The whole frame, the snapshot sync on its own, and the
+// easing with the corpse systems on their own, with everyone standing and with all 600 characters and
+// mobs stepping each frame.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,8 @@
 #include "client/app/app_state.hpp"
 #include "client/app/assembly.hpp"
 #include "client/world/anim_systems.hpp"
+#include "client/world/corpse_settle.hpp"
+#include "client/world/motion.hpp"
 #include "client/world/sync_entities.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/state.hpp"
@@ -105,11 +108,13 @@ struct Crowd {
 #endif
   }
 
-  // Every character one small step along x, back and forth, as a server tick would bring.
+  // Every character and mob one small step along x, back and forth, as a server tick would bring.
   void step_everyone(float dx) {
-    auto& characters = app.world().resource_mut<client::WorldState>()->snapshot.characters;
-    for (auto& [key, c] : characters)
+    shared::WorldSnapshot& snapshot = app.world().resource_mut<client::WorldState>()->snapshot;
+    for (auto& [key, c] : snapshot.characters)
       c.position.x += dx;
+    for (auto& [id, m] : snapshot.mobs)
+      m.position.x += dx;
   }
 };
 
@@ -156,6 +161,30 @@ void animate_once(engine::World& world, engine::CommandQueue& queue) {
           world.resource<client::GatherProgress>(), *world.resource_ticks<client::GatherProgress>(), ticks),
       engine::Resource<const engine::Time>(*world.resource<engine::Time>(),
                                            *world.resource_ticks<engine::Time>(), ticks));
+  queue.apply(world);
+}
+
+// The easing and both corpse systems on the app's world by themselves, as the schedule would run them in
+// a frame of `time`'s delta.
+void move_once(engine::World& world, engine::CommandQueue& queue, const engine::Time& time,
+               client::YawMemo& yaws) {
+  const engine::SystemTicks ticks{world.change_tick(), world.change_tick() + 1};
+  const engine::ChangeTicks time_ticks{};
+  const engine::Resource<const engine::Time> clock(time, time_ticks, ticks);
+  client::lerp_to_target(
+      world.query<engine::Entity, engine::Transform, const client::RenderTarget, const client::YawTarget,
+                  const client::EntityId, engine::Optional<const client::Moving>>(ticks),
+      clock,
+      engine::Resource<const client::WorldState>(*world.resource<client::WorldState>(),
+                                                 *world.resource_ticks<client::WorldState>(), ticks),
+      engine::SystemLocal(yaws));
+  client::corpse_tumble_system(
+      engine::Deferred(world, queue), clock,
+      world.query<engine::Entity, client::CorpseTumble, const client::YawTarget, engine::Transform>(ticks));
+  client::corpse_ground_system(
+      world.query<engine::Transform, const client::CorpseGround, const engine::Children>(ticks),
+      world.query<const engine::Children>(ticks),
+      world.query<const engine::Aabb, const engine::WorldTransform>(ticks));
   queue.apply(world);
 }
 
@@ -216,6 +245,51 @@ void BM_CrowdAnimateWalks(benchmark::State& state) {
     animate_once(world, queue);
 }
 
+// The actors' motion alone, timed by hand so that the server's steps and the sync that turns them into
+// targets stay out of it. With `tumbling` every corpse is falling over, their most expensive frames.
+void motion_only(benchmark::State& state, bool tumbling) {
+  Crowd& crowd = crowd_app();
+  if (!crowd.ready) {
+    state.SkipWithError("the crowd did not load");
+    return;
+  }
+  engine::World& world = crowd.app.world();
+  engine::CommandQueue queue;
+  client::YawMemo yaws;
+  engine::Time time;
+  engine::advance(time, std::chrono::microseconds(16'667));
+  std::vector<engine::Entity> corpses;
+  for (auto [entity, ground] : world.query<engine::Entity, const client::CorpseGround>())
+    corpses.push_back(entity);
+  float dx = 0.05f;
+  for (auto _ : state) {
+    crowd.step_everyone(dx = -dx);
+    sync_once(world, queue);
+    if (tumbling) {
+      for (const engine::Entity corpse : corpses)
+        world.insert(corpse, client::CorpseTumble{0.0f});
+    }
+    const auto start = std::chrono::steady_clock::now();
+    move_once(world, queue, time, yaws);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  for (const engine::Entity corpse : corpses)
+    world.remove<client::CorpseTumble>(corpse);
+  // Nothing propagated the corpses' poses meanwhile; a few whole frames lay them back on the ground.
+  for (int i = 0; i < 3; ++i)
+    crowd.app.update();
+  state.counters["corpses"] = static_cast<double>(corpses.size());
+}
+
+void BM_CrowdMotionEveryoneSteps(benchmark::State& state) {
+  motion_only(state, false);
+}
+void BM_CrowdMotionEveryoneStepsCorpsesFalling(benchmark::State& state) {
+  motion_only(state, true);
+}
+
+BENCHMARK(BM_CrowdMotionEveryoneSteps)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrowdMotionEveryoneStepsCorpsesFalling)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrowdAnimateWalks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrowdFrameStill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrowdFrameEveryoneSteps)->Unit(benchmark::kMicrosecond);

@@ -48,30 +48,43 @@ float yaw_of(const glm::quat& q) {
   return std::atan2(2.0f * (q.x * q.z + q.w * q.y), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
 }
 
-glm::quat eased_facing(const glm::quat& rotation, float target_yaw, float dt) {
-  const float current = yaw_of(rotation);
+glm::quat turned_facing(const glm::quat& rotation, float current, float target_yaw, float fraction) {
   float diff = target_yaw - current;
   if (!std::isfinite(diff)) return rotation;
-  diff = std::remainder(diff, TWO_PI);  // into [-pi, pi]
-  const float turned = current + diff * (1.0f - std::exp(-YAW_RATE * dt));
+  if (std::fabs(diff) > PI) diff = std::remainder(diff, TWO_PI);  // into [-pi, pi]
+  const float turned = current + diff * fraction;
   // A settled facing keeps its quaternion, so a resting actor is not rewritten every frame.
   if (turned == current && is_pure_yaw(rotation)) return rotation;
   return yawed(turned);
 }
 
-void lerp_to_target(engine::Query<engine::Transform, const RenderTarget, const YawTarget, const EntityId,
-                                  engine::Optional<const Moving>>
+glm::quat eased_facing(const glm::quat& rotation, float target_yaw, float dt) {
+  return turned_facing(rotation, yaw_of(rotation), target_yaw, 1.0f - std::exp(-YAW_RATE * dt));
+}
+
+float remembered_yaw(YawMemo& memo, engine::Entity entity, const glm::quat& rotation) {
+  if (entity.index >= memo.entries.size()) memo.entries.resize(entity.index + 1);
+  YawMemo::Entry& entry = memo.entries[entity.index];
+  if (entry.entity != entity || entry.rotation != rotation) entry = {entity, rotation, yaw_of(rotation)};
+  return entry.yaw;
+}
+
+void lerp_to_target(engine::Query<engine::Entity, engine::Transform, const RenderTarget, const YawTarget,
+                                  const EntityId, engine::Optional<const Moving>>
                         actors,
-                    engine::Resource<const engine::Time> time, engine::Resource<const WorldState> world) {
+                    engine::Resource<const engine::Time> time, engine::Resource<const WorldState> world,
+                    engine::SystemLocal<YawMemo> yaws) {
   const float dt = time->delta_seconds;
   const float run = world->snapshot.move_run_speed;
   const float walk = world->snapshot.move_walk_speed;
-  for (auto [transform, target, yaw, id, moving] : actors) {
+  const float fraction = 1.0f - std::exp(-YAW_RATE * dt);
+  for (auto [entity, transform, target, yaw, id, moving] : actors) {
     if (std::holds_alternative<EntityId::Corpse>(id.value)) continue;
     const engine::Transform& now = transform.read();
     const glm::vec3 at =
         step_towards(now.translation, target.position, base_speed(id, moving, run, walk), dt);
-    const glm::quat facing = eased_facing(now.rotation, yaw.yaw, dt);
+    const float current = remembered_yaw(*yaws, entity, now.rotation);
+    const glm::quat facing = turned_facing(now.rotation, current, yaw.yaw, fraction);
     if (at == now.translation && facing == now.rotation) continue;
     engine::Transform& moved = transform.write();
     moved.translation = at;

@@ -2,6 +2,8 @@
 // Eases every actor towards the position and facing the snapshots give it: at the server's walking or
 // running speed, faster when it lags behind, and at once when it is too far off to walk there.
 
+#include <vector>
+
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
@@ -9,6 +11,8 @@
 #include "client/world/entities.hpp"
 #include "client/world/targets.hpp"
 #include "engine/app/system_param.hpp"
+#include "engine/ecs/entity.hpp"
+#include "engine/ecs/system_local.hpp"
 #include "engine/time/time.hpp"
 #include "engine/transform/transform.hpp"
 
@@ -37,11 +41,28 @@ float yaw_of(const glm::quat& rotation);
 
 // One frame's turn towards the target yaw, the short way round; pitch and roll are dropped.
 glm::quat eased_facing(const glm::quat& rotation, float target_yaw, float dt);
+// The same with the present yaw already known and the frame's turn fraction 1 - e^(-YAW_RATE dt).
+glm::quat turned_facing(const glm::quat& rotation, float current_yaw, float target_yaw, float fraction);
+
+// The yaw last read from each actor's rotation, by entity index: a resting actor keeps the same
+// quaternion frame after frame, so its yaw need not be taken apart again.
+struct YawMemo {
+  struct Entry {
+    engine::Entity entity;
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    float yaw = 0.0f;
+  };
+  std::vector<Entry> entries;
+};
+
+// `yaw_of(rotation)`, read from the memo when the entity's rotation is the one it last saw.
+float remembered_yaw(YawMemo& memo, engine::Entity entity, const glm::quat& rotation);
 
 // Corpses are left to the corpse systems.
-void lerp_to_target(engine::Query<engine::Transform, const RenderTarget, const YawTarget, const EntityId,
-                                  engine::Optional<const Moving>>
+void lerp_to_target(engine::Query<engine::Entity, engine::Transform, const RenderTarget, const YawTarget,
+                                  const EntityId, engine::Optional<const Moving>>
                         actors,
-                    engine::Resource<const engine::Time> time, engine::Resource<const WorldState> world);
+                    engine::Resource<const engine::Time> time, engine::Resource<const WorldState> world,
+                    engine::SystemLocal<YawMemo> yaws);
 
 }  // namespace client
