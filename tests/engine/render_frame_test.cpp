@@ -136,6 +136,29 @@ TEST_F(RenderFrameTest, MaterialsAreCopiesAtStableSlotsCopiedAgainWhenChanged) {
   EXPECT_EQ(seen.materials[1].base_color, blue.base_color);
 }
 
+TEST_F(RenderFrameTest, AMaterialNoLongerDrawnGivesUpItsSlotToAnother) {
+  auto& store = *world().resource_mut<AssetStore<StandardMaterial>>();
+  StandardMaterial first;
+  first.base_color = {1, 0, 0, 1};
+  StandardMaterial second;
+  second.base_color = {0, 0, 1, 1};
+  const auto first_handle = store.add(first);
+  const auto second_handle = store.add(second);
+  const Entity box = spawn_box(first_handle);
+  app_.update();
+  ASSERT_EQ(seen.slots.size(), 1u);
+  const uint32_t slot = seen.slots[0];
+  world().despawn(box);
+  for (int i = 0; i < 250; ++i)
+    app_.update();
+  spawn_box(second_handle);
+  app_.update();
+  ASSERT_EQ(seen.slots.size(), 1u);
+  EXPECT_EQ(seen.slots[0], slot);
+  EXPECT_EQ(seen.materials[0].base_color, second.base_color);
+  EXPECT_EQ(world().resource<ExtractedFrame>()->frame.materials.size(), 1u);
+}
+
 TEST_F(RenderFrameTest, HooksDrawFromWhatTheyCopiedLinesAndScreenshotsTravelInTheFrame) {
   world().insert_resource(Counted{7});
   auto& hooks = *world().resource_mut<RenderHooks>();
