@@ -31,7 +31,7 @@ struct MaterialTexture {
 // A material with a shader file of its own. The file holds both stages: it is compiled once with
 // `VERTEX` and once with `FRAGMENT` defined, after the renderer's prelude (the view, lights, fog and
 // the standard vertex inputs; see the shader notes in the render README). Uniform values and textures
-// are bound by name every time something draws with it.
+// are bound by their GLSL names, found once per program and name.
 struct CustomMaterial {
   Handle<Shader> shader;
   std::vector<MaterialUniform> uniforms;

@@ -7,20 +7,26 @@
 #include <tuple>
 
 #include "engine/assets/store.hpp"
+#include "engine/ecs/messages.hpp"
 #include "engine/render/frustum.hpp"
 #include "engine/render/material_plugin.hpp"
 #include "engine/render/render_frame.hpp"
+#include "engine/render/screenshot.hpp"
 #include "engine/render/view_visibility.hpp"
 #include "engine/scene/aabb.hpp"
 #include "engine/scene/skin.hpp"
+#include "engine/time/time.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/transform/visibility.hpp"
+#include "engine/window/window.hpp"
 
 namespace engine {
 
 namespace {
 
 constexpr float FOUR_PI = 4.0f * std::numbers::pi_v<float>;
+// A material slot no item has drawn with for this many frames is freed.
+constexpr uint64_t MATERIAL_SLOT_IDLE_FRAMES = 120;
 
 glm::vec3 linear_rgb(glm::vec4 srgb) {
   return glm::vec3(linear_from_srgb(srgb));
@@ -192,6 +198,46 @@ void add_draw(const World& world, RenderFrame& frame, const Common& common, Mut<
   }
 }
 
+// The slot of the frame's copy of a material, copied again when the asset's revision moved on. Items
+// of one material mostly come one after another, so the last answer is tried first.
+template <class Copy>
+uint32_t material_slot(RenderFrame& frame, uint64_t key, uint64_t revision, MaterialKind kind, Copy&& copy) {
+  if (frame.last_material_key == key) return frame.last_material_slot;
+  auto [found, added] = frame.material_slots.try_emplace(key, 0);
+  if (added) {
+    if (frame.free_material_slots.empty()) {
+      found->second = static_cast<uint32_t>(frame.materials.size());
+      frame.materials.emplace_back();
+    } else {
+      found->second = frame.free_material_slots.back();
+      frame.free_material_slots.pop_back();
+      frame.materials[found->second] = FrameMaterial{};
+    }
+  }
+  FrameMaterial& material = frame.materials[found->second];
+  if (added || material.revision != revision) {
+    material.key = key;
+    material.revision = revision;
+    material.kind = kind;
+    copy(material);
+  }
+  material.last_drawn = frame.number;
+  frame.last_material_key = key;
+  frame.last_material_slot = found->second;
+  return found->second;
+}
+
+void free_idle_materials(RenderFrame& frame) {
+  if (frame.number % MATERIAL_SLOT_IDLE_FRAMES != 0) return;
+  for (uint32_t slot = 0; slot < frame.materials.size(); ++slot) {
+    FrameMaterial& material = frame.materials[slot];
+    if (material.key == 0 || material.last_drawn + MATERIAL_SLOT_IDLE_FRAMES >= frame.number) continue;
+    frame.material_slots.erase(material.key);
+    material = FrameMaterial{};
+    frame.free_material_slots.push_back(slot);
+  }
+}
+
 template <class M>
 void gather_material(World& world, RenderFrame& frame, Pass pass, DrawItem::Kind kind) {
   const auto* store = world.resource<AssetStore<M>>();
@@ -212,15 +258,23 @@ void gather_material(World& world, RenderFrame& frame, Pass pass, DrawItem::Kind
     add_draw(world, frame, common, flag_value, [&](DrawItem& item) {
       item.kind = kind;
       item.material_key = (uint64_t{static_cast<uint8_t>(kind)} << 40) | material.handle.id;
+      item.material = material_slot(frame, item.material_key, store->revision(material.handle), kind,
+                                    [&](FrameMaterial& copy) {
+                                      if constexpr (std::is_same_v<M, StandardMaterial>) {
+                                        copy.standard = *value;
+                                      } else if constexpr (std::is_same_v<M, ExtendedMaterial>) {
+                                        copy.standard = value->base;
+                                        copy.shader = value->fragment_shader;
+                                      } else {
+                                        copy.custom = *value;
+                                        copy.shader = value->shader;
+                                      }
+                                    });
       if constexpr (std::is_same_v<M, StandardMaterial>) {
-        item.standard = value;
         item.blended = value->alpha_mode == AlphaMode::Blend;
       } else if constexpr (std::is_same_v<M, ExtendedMaterial>) {
-        item.standard = &value->base;
-        item.fragment_shader = value->fragment_shader;
         item.blended = value->base.alpha_mode == AlphaMode::Blend;
       } else {
-        item.custom = value;
         item.blended = value->alpha_mode == AlphaMode::Blend;
         item.casts_shadows = value->casts_shadows;
       }
@@ -259,8 +313,12 @@ void gather_game_materials(World& world, RenderFrame& frame, Pass pass) {
     }
     add_draw(world, frame, common, flag_value, [&](DrawItem& item) {
       item.kind = DrawItem::Kind::Custom;
-      item.custom = draw.material;
       item.material_key = draw.material_key;
+      item.material =
+          material_slot(frame, draw.material_key, draw.revision, item.kind, [&](FrameMaterial& copy) {
+            copy.custom = *draw.material;
+            copy.shader = draw.material->shader;
+          });
       item.blended = draw.material->alpha_mode == AlphaMode::Blend;
       item.casts_shadows = draw.material->casts_shadows;
     });
@@ -298,6 +356,7 @@ void sort_lists(RenderFrame& frame) {
 void gather_drawables(World& world, RenderFrame& frame, Pass pass) {
   frame.unseen.clear();
   frame.last_skin = nullptr;
+  frame.last_material_key = 0;
   gather_material<StandardMaterial>(world, frame, pass, DrawItem::Kind::Standard);
   gather_material<ExtendedMaterial>(world, frame, pass, DrawItem::Kind::Extended);
   gather_material<CustomMaterial>(world, frame, pass, DrawItem::Kind::Custom);
@@ -307,6 +366,48 @@ void gather_drawables(World& world, RenderFrame& frame, Pass pass) {
     world.insert(entity, ViewVisibility{visible});
 }
 
+// Each hook's input, made again when the hook at its place is another one, then filled from the world.
+template <class Hook>
+void gather_hooks(const World& world, const std::vector<std::shared_ptr<const Hook>>& hooks,
+                  std::vector<FrameHook<Hook>>& out) {
+  out.resize(hooks.size());
+  for (std::size_t i = 0; i < hooks.size(); ++i) {
+    if (out[i].hook != hooks[i]) {
+      out[i].hook = hooks[i];
+      out[i].input = hooks[i]->make_input();
+    }
+    if (out[i].hook->extract) out[i].hook->extract(world, *out[i].input);
+  }
+}
+
+// What the GL half needs besides the scene: the window's look, the shader inputs, the lines, the
+// screenshots asked for since the last frame and the hooks' inputs.
+void gather_rest(const World& world, RenderFrame& frame) {
+  const auto* clear = world.resource<ClearColor>();
+  frame.clear_color = clear ? clear->color : ClearColor{}.color;
+  const auto* record = world.resource<Window>();
+  frame.scale_factor = record ? record->resolution.scale() : 1.0f;
+  const auto* time = world.resource<Time>();
+  frame.time_seconds = time ? time->elapsed_seconds : 0.0f;
+  frame.exposure = CAMERA_EXPOSURE;
+  const auto* lines = world.resource<DebugLines>();
+  if (lines) frame.debug_lines.assign(lines->vertices().begin(), lines->vertices().end());
+  if (const auto* requests = world.resource<Messages<ScreenshotRequest>>()) {
+    for (const ScreenshotRequest& request : requests->since(frame.screenshot_cursor))
+      frame.screenshots.push_back(request.path);
+    frame.screenshot_cursor = requests->end_id();
+  }
+  const auto* in_flight = world.resource<ScreenshotsInFlight>();
+  frame.screenshots_in_flight = in_flight ? in_flight->count : std::make_shared<std::atomic<uint32_t>>(0);
+  if (const auto* hooks = world.resource<RenderHooks>()) {
+    gather_hooks(world, hooks->world_hooks, frame.world_hooks);
+    gather_hooks(world, hooks->overlay_passes, frame.overlay_passes);
+  } else {
+    frame.world_hooks.clear();
+    frame.overlay_passes.clear();
+  }
+}
+
 }  // namespace
 
 void RenderFrame::clear() {
@@ -314,19 +415,26 @@ void RenderFrame::clear() {
   directional_lights.clear();
   point_lights.clear();
   joint_matrices.clear();
+  debug_lines.clear();
+  screenshots.clear();
   ambient = glm::vec3(0.0f);
 }
 
 void extract_frame(World& world, glm::uvec2 window_size, RenderFrame& frame) {
   frame.clear();
+  ++frame.number;
+  frame.window_size = window_size;
   gather_views(world, window_size, frame);
   gather_lights(world, frame);
   gather_drawables(world, frame, Pass::Full);
   sort_lists(frame);
+  gather_rest(world, frame);
+  free_idle_materials(frame);
 }
 
 void cull_frame(World& world, glm::uvec2 window_size, RenderFrame& frame) {
   frame.clear();
+  frame.window_size = window_size;
   gather_views(world, window_size, frame);
   gather_drawables(world, frame, Pass::CullOnly);
 }

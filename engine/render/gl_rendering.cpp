@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "engine/assets/store.hpp"
-#include "engine/render/image_texture.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/ui/ui_gl.hpp"
@@ -21,35 +20,30 @@ struct RenderContext {
   std::unique_ptr<Renderer> renderer;
 };
 
-Renderer* renderer_of(World& world) {
+std::optional<glm::uvec2> surface_size(const World& world) {
+  const auto* surface = world.resource<GlSurface>();
+  if (!surface || !world.has_resource<RenderContext>()) return std::nullopt;
+  return surface->drawable_size();
+}
+
+const PassTimes* draw_with_gl(World& world, const RenderFrame& frame) {
   auto* context = world.resource_mut<RenderContext>();
   const auto* surface = world.resource<GlSurface>();
   if (!context || !surface) return nullptr;
   if (!context->renderer) {
     context->context_owner = surface->context_owner;
-    context->renderer = std::make_unique<Renderer>();
+    context->renderer = std::make_unique<Renderer>(surface->context_owner);
   }
-  return context->renderer.get();
-}
-
-bool draw_with_gl(World& world) {
-  Renderer* renderer = renderer_of(world);
-  if (!renderer) return false;
-  renderer->render(world, world.resource<GlSurface>()->drawable_size());
-  return true;
+  const RenderAssets assets{world.resource<AssetStore<Mesh>>(), world.resource<AssetStore<Image>>(),
+                            world.resource<AssetStore<Shader>>()};
+  return &context->renderer->render(frame, assets);
 }
 
 }  // namespace
 
-std::optional<uint32_t> image_texture(World& world, Handle<Image> image) {
-  Renderer* renderer = renderer_of(world);
-  if (!renderer) return std::nullopt;
-  return renderer->images().texture(world.resource<AssetStore<Image>>(), image);
-}
-
 void add_gl_rendering(App& app) {
   if (app.world().has_resource<RenderContext>()) return;
-  app.init_resource<RenderContext>().insert_resource(RenderBackend{&draw_with_gl});
+  app.init_resource<RenderContext>().insert_resource(RenderBackend{&surface_size, &draw_with_gl});
   add_ui_gl_pass(app);
   add_world_text_gl_pass(app);
 }

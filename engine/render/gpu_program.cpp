@@ -1,7 +1,9 @@
 #include <vector>
 
 #include "engine/log/event.hpp"
+#include "engine/render/gl_program.hpp"
 #include "engine/render/gpu_resources.hpp"
+#include "engine/render/texture_units.hpp"
 
 namespace engine {
 
@@ -66,23 +68,54 @@ GlProgram build_program(const std::string& label, const std::string& vertex_sour
     glUniformBlockBinding(program.get(), joints, 1);
   }
   glUseProgram(program.get());
-  if (const GLint base = glGetUniformLocation(program.get(), "u_base_texture"); base >= 0)
-    glUniform1i(base, 0);
-  if (const GLint shadow = glGetUniformLocation(program.get(), "u_shadow_map"); shadow >= 0)
-    glUniform1i(shadow, 7);
-  if (const GLint sky = glGetUniformLocation(program.get(), "u_sky"); sky >= 0) glUniform1i(sky, 6);
+  for (const FixedSampler& sampler : FIXED_SAMPLERS) {
+    if (const GLint at = glGetUniformLocation(program.get(), sampler.name); at >= 0)
+      glUniform1i(at, static_cast<GLint>(sampler.unit));
+  }
   glUseProgram(0);
   return program;
 }
 
-GpuProgram::GpuProgram(GlProgram program) : program_(std::move(program)) {}
+GpuProgram::GpuProgram(GlProgram program) : program_(std::move(program)) {
+  if (!program_) return;
+  const auto at = [&](const char* name) { return glGetUniformLocation(program_.get(), name); };
+  uniforms_.model = at("u_model");
+  uniforms_.normal_matrix = at("u_normal_matrix");
+  uniforms_.receives_shadows = at("u_receives_shadows");
+  uniforms_.base_color = at("u_base_color");
+  uniforms_.emissive = at("u_emissive");
+  uniforms_.metallic = at("u_metallic");
+  uniforms_.roughness = at("u_roughness");
+  uniforms_.reflectance = at("u_reflectance");
+  uniforms_.alpha_mode = at("u_alpha_mode");
+  uniforms_.alpha_cutoff = at("u_alpha_cutoff");
+  uniforms_.unlit = at("u_unlit");
+  uniforms_.fog_enabled = at("u_fog_enabled");
+  uniforms_.sky_from_clip = at("u_sky_from_clip");
+  uniforms_.sky_brightness = at("u_brightness");
+}
 
-GLint GpuProgram::location(const std::string& name) {
-  const auto found = locations_.find(name);
-  if (found != locations_.end()) return found->second;
+GLint GpuProgram::named(const std::string& name) {
+  const auto found = named_.find(name);
+  if (found != named_.end()) return found->second;
   const GLint location = program_ ? glGetUniformLocation(program_.get(), name.c_str()) : -1;
-  locations_.emplace(name, location);
+  named_.emplace(name, location);
   return location;
+}
+
+const MaterialLocations& GpuProgram::material_locations(uint32_t slot, const FrameMaterial& material) {
+  if (slot >= by_slot_.size()) by_slot_.resize(slot + 1);
+  MaterialLocations& found = by_slot_[slot];
+  if (found.key == material.key && found.revision == material.revision) return found;
+  found.key = material.key;
+  found.revision = material.revision;
+  found.uniforms.clear();
+  found.textures.clear();
+  for (const MaterialUniform& uniform : material.custom.uniforms)
+    found.uniforms.push_back(named(uniform.name));
+  for (const MaterialTexture& texture : material.custom.textures)
+    found.textures.push_back(named(texture.name));
+  return found;
 }
 
 }  // namespace engine

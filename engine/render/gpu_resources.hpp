@@ -10,6 +10,8 @@
 #include "engine/assets/store.hpp"
 #include "engine/image/image.hpp"
 #include "engine/render/gl_objects.hpp"
+#include "engine/render/gl_program.hpp"
+#include "engine/render/render_frame.hpp"
 #include "engine/scene/mesh.hpp"
 #include "engine/shader/shader.hpp"
 
@@ -68,21 +70,51 @@ class GpuImages {
   GlTexture white_;
 };
 
-// A linked program with its uniforms looked up by name once.
+// Where the renderer's own uniforms sit in one program (-1: the program has none of that name).
+struct ProgramUniforms {
+  GLint model = -1;
+  GLint normal_matrix = -1;
+  GLint receives_shadows = -1;
+  GLint base_color = -1;
+  GLint emissive = -1;
+  GLint metallic = -1;
+  GLint roughness = -1;
+  GLint reflectance = -1;
+  GLint alpha_mode = -1;
+  GLint alpha_cutoff = -1;
+  GLint unlit = -1;
+  GLint fog_enabled = -1;
+  GLint sky_from_clip = -1;
+  GLint sky_brightness = -1;
+};
+
+// Where a custom material's uniforms and samplers sit in one program, in the material's order.
+struct MaterialLocations {
+  uint64_t key = 0;  // the material's, with its revision: which copy these were found for
+  uint64_t revision = 0;
+  std::vector<GLint> uniforms;
+  std::vector<GLint> textures;
+};
+
+// A linked program with its uniform locations found once: the renderer's own when it is made, a custom
+// material's once per uniform name.
 class GpuProgram {
  public:
   GpuProgram() = default;
   explicit GpuProgram(GlProgram program);
   GLuint get() const { return program_.get(); }
-  GLint location(const std::string& name);
+  const ProgramUniforms& uniforms() const { return uniforms_; }
+  // The locations for the material at `slot` of the frame's table, found again only when another
+  // material or another revision of it takes the slot.
+  const MaterialLocations& material_locations(uint32_t slot, const FrameMaterial& material);
 
  private:
-  GlProgram program_;
-  std::unordered_map<std::string, GLint> locations_;
-};
+  GLint named(const std::string& name);
 
-// Compiles and links; on failure logs the driver's message with `label` and gives an empty program.
-GlProgram build_program(const std::string& label, const std::string& vertex_source,
-                        const std::string& fragment_source);
+  GlProgram program_;
+  ProgramUniforms uniforms_;
+  std::unordered_map<std::string, GLint> named_;
+  std::vector<MaterialLocations> by_slot_;
+};
 
 }  // namespace engine

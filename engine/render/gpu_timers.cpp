@@ -19,28 +19,25 @@ void GpuTimers::begin(const std::string& pass) {
   open_since_ = std::chrono::steady_clock::now();
 }
 
-void GpuTimers::end(DiagnosticsStore* store) {
+void GpuTimers::end(PassTimes& times) {
   if (open_query_ == 0) return;
   glEndQuery(GL_TIME_ELAPSED);
   const auto elapsed = std::chrono::steady_clock::now() - open_since_;
-  if (store) {
-    store->record("render/" + open_pass_ + "/elapsed_cpu",
-                  std::chrono::duration<double, std::micro>(elapsed).count());
-  }
+  times.push_back(
+      {open_pass_, PassTime::Clock::Cpu, std::chrono::duration<double, std::micro>(elapsed).count()});
   in_flight_.push_back({std::move(open_pass_), open_query_});
   open_query_ = 0;
 }
 
-void GpuTimers::collect(DiagnosticsStore* store) {
+void GpuTimers::collect(PassTimes& times) {
   while (!in_flight_.empty()) {
     GLint available = 0;
     glGetQueryObjectiv(in_flight_.front().query, GL_QUERY_RESULT_AVAILABLE, &available);
     if (!available) break;
     GLuint64 nanoseconds = 0;
     glGetQueryObjectui64v(in_flight_.front().query, GL_QUERY_RESULT, &nanoseconds);
-    if (store)
-      store->record("render/" + in_flight_.front().pass + "/elapsed_gpu",
-                    static_cast<double>(nanoseconds) / 1000.0);
+    times.push_back({std::move(in_flight_.front().pass), PassTime::Clock::Gpu,
+                     static_cast<double>(nanoseconds) / 1000.0});
     free_.push_back(in_flight_.front().query);
     in_flight_.pop_front();
   }

@@ -6,20 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/diag/diagnostics_store.hpp"
 #include "engine/render/gl_objects.hpp"
+#include "engine/render/pass_times.hpp"
 
 namespace engine {
 
-// CPU and GPU time of the renderer's passes, recorded in microseconds under
-// "render/<pass>/elapsed_cpu" and "render/<pass>/elapsed_gpu". GPU times arrive a frame or two late:
-// a query's answer is read only once the GPU has it, so the frame never waits for the GPU.
+// CPU and GPU time of the renderer's passes. GPU times arrive a frame or two late: a query's answer is
+// read only once the GPU has it, so the frame never waits for the GPU.
 class GpuTimers {
  public:
   void begin(const std::string& pass);
-  void end(DiagnosticsStore* store);
+  void end(PassTimes& times);
   // Records the GPU answers that have arrived.
-  void collect(DiagnosticsStore* store);
+  void collect(PassTimes& times);
 
  private:
   struct InFlight {

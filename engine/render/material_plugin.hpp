@@ -21,6 +21,7 @@ struct CustomDraw {
   Entity entity;
   const CustomMaterial* material = nullptr;
   uint64_t material_key = 0;  // equal keys draw with equal bindings
+  uint64_t revision = 0;      // moves on when the material's description changes
 };
 
 // How the renderer finds the entities of every material type added with `MaterialPlugin` (a resource).
@@ -66,7 +67,7 @@ class MaterialPlugin final : public Plugin {
               described.material.shader = shader;
               material->describe(described.material);
             }
-            out.push_back({entity, &described.material, (uint64_t{1} << 40) | ref.handle.id});
+            out.push_back({entity, &described.material, (uint64_t{1} << 40) | ref.handle.id, revision});
           }
         });
   }

@@ -4,16 +4,12 @@
 
 namespace engine {
 
-void RenderHooks::add_overlay(int32_t order, std::string name,
-                              std::function<void(World&, const OverlayContext&)> draw) {
+void RenderHooks::insert_overlay(OverlayPass pass) {
   // After every pass of the same order: passes of equal order run in the order they were added.
-  const auto at = std::upper_bound(overlay_passes.begin(), overlay_passes.end(), order,
-                                   [](int32_t value, const OverlayPass& pass) { return value < pass.order; });
-  overlay_passes.insert(at, {order, std::move(name), std::move(draw)});
-}
-
-void RenderHooks::add_world_hook(std::string name, std::function<void(World&, const ViewDrawContext&)> draw) {
-  world_hooks.push_back({std::move(name), std::move(draw)});
+  const auto at = std::upper_bound(
+      overlay_passes.begin(), overlay_passes.end(), pass.order,
+      [](int32_t value, const std::shared_ptr<const OverlayPass>& other) { return value < other->order; });
+  overlay_passes.insert(at, std::make_shared<const OverlayPass>(std::move(pass)));
 }
 
 }  // namespace engine

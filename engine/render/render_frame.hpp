@@ -5,8 +5,12 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/assets/handle.hpp"
@@ -15,10 +19,12 @@
 #include "engine/image/image.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/custom_material.hpp"
+#include "engine/render/debug_lines.hpp"
 #include "engine/render/environment.hpp"
 #include "engine/render/frustum.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/material_plugin.hpp"
+#include "engine/render/overlay.hpp"
 #include "engine/scene/aabb.hpp"
 #include "engine/scene/material.hpp"
 #include "engine/scene/mesh.hpp"
@@ -28,17 +34,29 @@
 namespace engine {
 
 // The CPU half of a frame: what every camera draws, culled and sorted, gathered from the world without
-// touching the GPU. The GL half only executes it.
+// touching the GPU, as values. The GL half only executes it; it never sees the world.
+enum class MaterialKind : uint8_t { Standard, Extended, Custom };
+
+// A material as the frame draws it: a copy of the asset, made again when the asset changes, kept at a
+// slot that stays the same from frame to frame for as long as the material is drawn.
+struct FrameMaterial {
+  uint64_t key = 0;  // kind and asset; 0 while the slot is free
+  uint64_t revision = 0;
+  MaterialKind kind = MaterialKind::Standard;
+  StandardMaterial standard;  // standard and extended
+  CustomMaterial custom;
+  Handle<Shader> shader;    // extended: the fragment stage; custom: both stages
+  uint64_t last_drawn = 0;  // `RenderFrame::number`
+};
+
 struct DrawItem {
-  enum class Kind : uint8_t { Standard, Extended, Custom };
+  using Kind = MaterialKind;
 
   Entity entity;
   glm::mat4 model{1.0f};
   Handle<Mesh> mesh;
   Kind kind = Kind::Standard;
-  const StandardMaterial* standard = nullptr;  // standard and extended
-  const CustomMaterial* custom = nullptr;
-  Handle<Shader> fragment_shader;  // extended
+  uint32_t material = 0;  // into `RenderFrame::materials`
   uint64_t material_key = 0;
   bool blended = false;
   bool casts_shadows = true;
@@ -85,13 +103,34 @@ struct PointLightPlan {
   float radius = 0.0f;
 };
 
+// A hook of `RenderHooks` with what it copied from the world for this frame.
+template <class Hook>
+struct FrameHook {
+  std::shared_ptr<const Hook> hook;
+  std::unique_ptr<HookInput> input;
+};
+
 struct RenderFrame {
+  uint64_t number = 0;           // counts the extracted frames
+  glm::uvec2 window_size{0, 0};  // physical pixels
   std::vector<DrawItem> draws;
   std::vector<ViewPlan> views;  // in drawing order
   std::vector<DirectionalLightPlan> directional_lights;
   std::vector<PointLightPlan> point_lights;
   glm::vec3 ambient{0.0f};  // linear colour times brightness
   std::vector<glm::mat4> joint_matrices;
+  // Slots stay put while their material is drawn; one undrawn for a while is freed for another.
+  std::vector<FrameMaterial> materials;
+  glm::vec4 clear_color{0.0f};  // sRGB, shown when no camera draws into the window
+  float scale_factor = 1.0f;    // the window's
+  // The shader inputs: the app's `Time` (seconds since start) and the lights' exposure.
+  float time_seconds = 0.0f;
+  float exposure = CAMERA_EXPOSURE;
+  std::vector<DebugLines::Vertex> debug_lines;
+  std::vector<std::string> screenshots;  // files to write from this frame
+  std::shared_ptr<std::atomic<uint32_t>> screenshots_in_flight;
+  std::vector<FrameHook<RenderHooks::WorldHook>> world_hooks;       // in registration order
+  std::vector<FrameHook<RenderHooks::OverlayPass>> overlay_passes;  // in ascending order
 
   // Working storage of the extraction, kept so that a frame allocates nothing once it has warmed up.
   struct SortKey {
@@ -106,6 +145,11 @@ struct RenderFrame {
   std::vector<SortKey> sort_keys;
   const SkinnedMesh* last_skin = nullptr;  // the skin whose matrices were written last, this frame
   uint32_t last_joint_offset = 0;
+  std::unordered_map<uint64_t, uint32_t> material_slots;  // by key
+  uint64_t last_material_key = 0;
+  uint32_t last_material_slot = 0;
+  std::vector<uint32_t> free_material_slots;
+  uint64_t screenshot_cursor = 0;
 
   // Empties the lists for the next frame, keeping their storage (views are refilled in place).
   void clear();
@@ -113,7 +157,8 @@ struct RenderFrame {
 
 // Gathers the frame: cameras (window size in physical pixels for window targets; image sizes from the
 // image store), lights, drawable entities with their materials, per-view culling on `Aabb` (which
-// also writes every drawable's `ViewVisibility`), and the sorted draw lists.
+// also writes every drawable's `ViewVisibility`), the sorted draw lists, and what else the GL half
+// draws: the clear colour, debug lines, screenshot requests and each hook's input.
 void extract_frame(World& world, glm::uvec2 window_size, RenderFrame& frame);
 // What a frame that draws nothing needs: the views and every drawable's `ViewVisibility`; no draw
 // lists, joint matrices or lights.

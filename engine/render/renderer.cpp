@@ -13,15 +13,12 @@
 #include <cmath>
 #include <string>
 
-#include "engine/diag/diagnostics_store.hpp"
-#include "engine/ecs/messages.hpp"
 #include "engine/log/event.hpp"
 #include "engine/render/debug_lines.hpp"
 #include "engine/render/frustum.hpp"
 #include "engine/render/overlay.hpp"
-#include "engine/render/screenshot.hpp"
 #include "engine/render/shaders.hpp"
-#include "engine/window/window.hpp"
+#include "engine/render/texture_units.hpp"
 
 namespace engine {
 
@@ -31,8 +28,6 @@ constexpr GLsizei SHADOW_MAP_SIZE = 2048;
 constexpr int MAX_DIRECTIONAL = 4;
 constexpr int MAX_POINT = 32;
 constexpr std::size_t MAX_JOINTS = 256;
-constexpr GLuint SHADOW_UNIT = 7;
-constexpr GLuint SKY_UNIT = 6;
 
 GpuProgram make_program(const std::string& label, bool standard, std::string_view vertex,
                         std::string_view fragment, bool alpha_mask = false, bool skinned = false) {
@@ -117,6 +112,9 @@ struct Renderer::ViewBlock {
   glm::mat4 clip_from_world{1.0f};
   glm::mat4 world_from_view{1.0f};
   glm::vec4 camera_position{0.0f};
+  float time_seconds = 0.0f;
+  float exposure = 0.0f;
+  float unused_inputs[2] = {0.0f, 0.0f};
   glm::vec4 ambient_light{0.0f};
   glm::vec4 fog_color{0.0f};
   glm::vec4 fog_range{0.0f};
@@ -135,7 +133,22 @@ struct Renderer::DrawState {
   GpuProgram* current = nullptr;
 };
 
-Renderer::Renderer() {
+// The renderer's images as drawing beside it sees them.
+class Renderer::Textures final : public RenderTextures {
+ public:
+  Textures(GpuImages& images, const AssetStore<Image>* store) : images_(images), store_(store) {}
+  uint32_t texture(Handle<Image> image) override { return images_.texture(store_, image); }
+  bool decodes_srgb(Handle<Image> image) const override {
+    const Image* found = store_ ? store_->get(image) : nullptr;
+    return found && found->format == ImageFormat::Rgba8Srgb;
+  }
+
+ private:
+  GpuImages& images_;
+  const AssetStore<Image>* store_;
+};
+
+Renderer::Renderer(std::shared_ptr<const void> context_owner) : context_owner_(std::move(context_owner)) {
   static_assert(sizeof(ViewBlock) % 16 == 0, "std140 rows");
   view_block_ = make_buffer();
   glBindBuffer(GL_UNIFORM_BUFFER, view_block_.get());
@@ -195,13 +208,13 @@ Renderer::~Renderer() {
     write.wait();
 }
 
-GpuProgram* Renderer::program_for(const DrawItem& item, const AssetStore<Shader>* shaders) {
+GpuProgram* Renderer::program_for(const DrawItem& item, const FrameMaterial& material,
+                                  const AssetStore<Shader>* shaders) {
   ProgramKey key{static_cast<uint8_t>(item.kind), 0, 0,
-                 item.standard && item.standard->alpha_mode == AlphaMode::Mask, item.joint_count > 0};
+                 item.kind != DrawItem::Kind::Custom && material.standard.alpha_mode == AlphaMode::Mask,
+                 item.joint_count > 0};
   const Shader* shader = nullptr;
-  Handle<Shader> handle;
-  if (item.kind == DrawItem::Kind::Extended) handle = item.fragment_shader;
-  if (item.kind == DrawItem::Kind::Custom) handle = item.custom->shader;
+  const Handle<Shader> handle = material.shader;
   if (item.kind != DrawItem::Kind::Standard) {
     shader = shaders ? shaders->get(handle) : nullptr;
     if (!shader) return nullptr;  // not loaded yet
@@ -230,59 +243,49 @@ GpuProgram* Renderer::program_for(const DrawItem& item, const AssetStore<Shader>
   return stored.get() ? &stored : nullptr;
 }
 
-void Renderer::render(World& world, glm::uvec2 window_size) {
-  auto* diagnostics = world.resource_mut<DiagnosticsStore>();
-  timers_.collect(diagnostics);
-  const auto cpu_start = std::chrono::steady_clock::now();
-  extract_frame(world, window_size, frame_);
-  if (diagnostics) {
-    diagnostics->record(
-        "render/extract/elapsed_cpu",
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - cpu_start).count());
-  }
+const PassTimes& Renderer::render(const RenderFrame& frame, const RenderAssets& assets) {
+  times_.clear();
+  timers_.collect(times_);
+  const glm::uvec2 window_size = frame.window_size;
+  Textures textures(images_, assets.images);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_FRAMEBUFFER_SRGB);
-  upload_joints(frame_);
-  render_shadow(world, frame_, diagnostics);
-  for (std::size_t index = 0; index < frame_.views.size(); ++index) {
-    render_view(world, frame_, frame_.views[index], window_size, diagnostics, index);
-  }
+  upload_joints(frame);
+  render_shadow(frame, assets);
+  for (std::size_t index = 0; index < frame.views.size(); ++index)
+    render_view(frame, assets, frame.views[index], index, textures);
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, static_cast<GLsizei>(window_size.x), static_cast<GLsizei>(window_size.y));
   glDisable(GL_SCISSOR_TEST);
-  if (frame_.views.empty()) {
+  if (frame.views.empty()) {
     // Nothing drew into the window: show the default colour rather than an old frame.
-    const auto* clear = world.resource<ClearColor>();
-    const glm::vec4 color = clear ? clear->color : ClearColor{}.color;
-    glClearColor(color.r, color.g, color.b, color.a);
+    glClearColor(frame.clear_color.r, frame.clear_color.g, frame.clear_color.b, frame.clear_color.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  if (auto* hooks = world.resource_mut<RenderHooks>(); hooks && !hooks->overlay_passes.empty()) {
-    const auto* record = world.resource<Window>();
-    const OverlayContext context{window_size, record ? record->resolution.scale() : 1.0f};
-    // Copied: a pass may add passes while it runs.
-    const auto passes = hooks->overlay_passes;
-    for (const auto& pass : passes) {
-      timers_.begin(pass.name);
-      pass.draw(world, context);
-      timers_.end(diagnostics);
+  if (!frame.overlay_passes.empty()) {
+    const OverlayContext context{window_size, frame.scale_factor, textures, context_owner_};
+    for (const auto& pass : frame.overlay_passes) {
+      timers_.begin(pass.hook->name);
+      pass.hook->draw(*pass.input, context);
+      timers_.end(times_);
     }
   }
-  capture_screenshots(world, window_size);
+  capture_screenshots(frame);
 
   if (++frame_count_ % 120 == 0) {
-    meshes_.prune(world.resource<AssetStore<Mesh>>());
-    images_.prune(world.resource<AssetStore<Image>>());
+    meshes_.prune(assets.meshes);
+    images_.prune(assets.images);
   }
   std::erase_if(screenshot_writes_, [](std::future<void>& write) {
     return write.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
   });
+  return times_;
 }
 
-void Renderer::render_shadow(World& world, const RenderFrame& frame, DiagnosticsStore* diagnostics) {
+void Renderer::render_shadow(const RenderFrame& frame, const RenderAssets& assets) {
   shadow_.reset();
   const auto light = std::find_if(frame.directional_lights.begin(), frame.directional_lights.end(),
                                   [](const DirectionalLightPlan& plan) { return plan.shadows; });
@@ -303,11 +306,11 @@ void Renderer::render_shadow(World& world, const RenderFrame& frame, Diagnostics
   ViewBlock block;
   block.clip_from_world = std::get<0>(*shadow_);
   upload_view_block(block);
-  const auto* meshes = world.resource<AssetStore<Mesh>>();
+  const auto* meshes = assets.meshes;
   // Only casters inside the light's box can reach the map; on a software GPU every vertex sent costs.
   const Frustum light_box = Frustum::from_view_projection(std::get<0>(*shadow_));
-  const GLint plain_model = shadow_program_.location("u_model");
-  const GLint skinned_model = skinned_shadow_program_.location("u_model");
+  const GLint plain_model = shadow_program_.uniforms().model;
+  const GLint skinned_model = skinned_shadow_program_.uniforms().model;
   GpuProgram* bound = nullptr;
   for (const DrawItem& item : frame.draws) {
     if (!item.casts_shadows || item.blended) continue;
@@ -324,15 +327,15 @@ void Renderer::render_shadow(World& world, const RenderFrame& frame, Diagnostics
     draw_mesh(*mesh, item, frame);
   }
   glBindVertexArray(0);
-  timers_.end(diagnostics);
+  timers_.end(times_);
 }
 
-void Renderer::render_view(World& world, const RenderFrame& frame, const ViewPlan& view,
-                           glm::uvec2 window_size, DiagnosticsStore* diagnostics, std::size_t index) {
+void Renderer::render_view(const RenderFrame& frame, const RenderAssets& assets, const ViewPlan& view,
+                           std::size_t index, RenderTextures& textures) {
   const bool to_image = view.settings.target_image.has_value();
-  glm::uvec2 target_size = window_size;
+  glm::uvec2 target_size = frame.window_size;
   if (to_image) {
-    const auto* images = world.resource<AssetStore<Image>>();
+    const auto* images = assets.images;
     const Image* image = images ? images->get(*view.settings.target_image) : nullptr;
     const GpuImage* target = image ? images_.render_target(*view.settings.target_image, *image) : nullptr;
     if (!target) return;
@@ -370,9 +373,10 @@ void Renderer::render_view(World& world, const RenderFrame& frame, const ViewPla
   block.clip_from_view = flip * view.projection;
   block.clip_from_world = block.clip_from_view * view.view;
   block.world_from_view = glm::inverse(view.view);
-  block.camera_position = glm::vec4(view.position, CAMERA_EXPOSURE);
-  block.ambient_light = glm::vec4(
-      frame.ambient, std::chrono::duration<float>(std::chrono::steady_clock::now() - started_).count());
+  block.camera_position = glm::vec4(view.position, 1.0f);
+  block.time_seconds = frame.time_seconds;
+  block.exposure = frame.exposure;
+  block.ambient_light = glm::vec4(frame.ambient, 0.0f);
   if (view.fog) {
     block.fog_color = glm::vec4(display_linear(view.fog->color), 1.0f);
     block.fog_range = glm::vec4(view.fog->start, view.fog->end, 0.0f, 0.0f);
@@ -415,47 +419,45 @@ void Renderer::render_view(World& world, const RenderFrame& frame, const ViewPla
   }
   block.light_counts = glm::ivec4(directional_count, static_cast<int>(points.size()), 0, 0);
   upload_view_block(block);
-  glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
+  glActiveTexture(GL_TEXTURE0 + SHADOW_TEXTURE_UNIT);
   glBindTexture(GL_TEXTURE_2D, shadow_map_.get());
 
   glDisable(GL_BLEND);
-  draw_items(world, frame, view.opaque, false);
-  if (view.skybox) draw_skybox(world, view, to_image);
+  draw_items(frame, assets, view.opaque, false);
+  if (view.skybox) draw_skybox(assets, view, to_image);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  draw_items(world, frame, view.transparent, true);
+  draw_items(frame, assets, view.transparent, true);
   glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);
-  if (!to_image) draw_lines(world);
-  if (auto* hooks = world.resource_mut<RenderHooks>(); hooks && !hooks->world_hooks.empty()) {
-    const auto* record = world.resource<Window>();
+  if (!to_image) draw_lines(frame);
+  if (!frame.world_hooks.empty()) {
     const ViewDrawContext context{view.camera,
                                   view.view,
                                   block.clip_from_view,
                                   view.viewport.physical_size,
-                                  to_image ? 1.0f : (record ? record->resolution.scale() : 1.0f),
-                                  !to_image};
-    const auto world_hooks = hooks->world_hooks;
-    for (const auto& hook : world_hooks)
-      hook.draw(world, context);
+                                  to_image ? 1.0f : frame.scale_factor,
+                                  !to_image,
+                                  textures,
+                                  context_owner_};
+    for (const auto& hook : frame.world_hooks)
+      hook.hook->draw(*hook.input, context);
   }
   glFrontFace(GL_CCW);
   glDisable(GL_BLEND);
-  timers_.end(diagnostics);
+  timers_.end(times_);
 }
 
-void Renderer::draw_items(World& world, const RenderFrame& frame, const std::vector<uint32_t>& items,
-                          bool transparent) {
-  const auto* meshes = world.resource<AssetStore<Mesh>>();
-  const auto* images = world.resource<AssetStore<Image>>();
-  const auto* shaders = world.resource<AssetStore<Shader>>();
+void Renderer::draw_items(const RenderFrame& frame, const RenderAssets& assets,
+                          const std::vector<uint32_t>& items, bool transparent) {
   DrawState state;
   glDepthMask(transparent ? GL_FALSE : GL_TRUE);
   for (const uint32_t index : items) {
     const DrawItem& item = frame.draws[index];
-    const GpuMesh* mesh = meshes_.get(meshes, item.mesh);
+    const GpuMesh* mesh = meshes_.get(assets.meshes, item.mesh);
     if (!mesh) continue;
-    GpuProgram* program = program_for(item, shaders);
+    const FrameMaterial& material = frame.materials[item.material];
+    GpuProgram* program = program_for(item, material, assets.shaders);
     if (!program) continue;
     if (program->get() != state.program) {
       glUseProgram(program->get());
@@ -465,43 +467,49 @@ void Renderer::draw_items(World& world, const RenderFrame& frame, const std::vec
     }
     if (item.material_key != state.material) {
       state.material = item.material_key;
-      if (item.standard) {
-        const StandardMaterial& material = *item.standard;
-        glUniform4fv(program->location("u_base_color"), 1, glm::value_ptr(material.base_color));
-        glUniform3fv(program->location("u_emissive"), 1, glm::value_ptr(material.emissive));
-        glUniform1f(program->location("u_metallic"), material.metallic);
-        glUniform1f(program->location("u_roughness"), material.perceptual_roughness);
-        glUniform1f(program->location("u_reflectance"), material.reflectance);
-        glUniform1i(program->location("u_alpha_mode"), static_cast<int>(material.alpha_mode));
-        glUniform1f(program->location("u_alpha_cutoff"), material.alpha_cutoff);
-        glUniform1i(program->location("u_unlit"), material.unlit ? 1 : 0);
-        glUniform1i(program->location("u_fog_enabled"), material.fog_enabled ? 1 : 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, images_.texture(images, material.base_color_texture));
-        set_cull(material.cull_mode, material.double_sided);
-      } else {
-        const CustomMaterial& material = *item.custom;
-        for (const auto& uniform : material.uniforms)
-          set_uniform(program->location(uniform.name), uniform.value);
-        GLint unit = 1;
-        for (const auto& texture : material.textures) {
-          if (unit >= static_cast<GLint>(SKY_UNIT)) break;
-          glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-          glBindTexture(GL_TEXTURE_2D, images_.texture(images, texture.image));
-          if (const GLint location = program->location(texture.name); location >= 0)
-            glUniform1i(location, unit);
-          ++unit;
-        }
-        set_cull(material.cull_mode, false);
-      }
+      bind_material(*program, item.material, material, assets);
     }
-    glUniform1i(program->location("u_receives_shadows"), item.receives_shadows ? 1 : 0);
-    glUniformMatrix4fv(program->location("u_model"), 1, GL_FALSE, glm::value_ptr(item.model));
+    const ProgramUniforms& uniforms = program->uniforms();
+    glUniform1i(uniforms.receives_shadows, item.receives_shadows ? 1 : 0);
+    glUniformMatrix4fv(uniforms.model, 1, GL_FALSE, glm::value_ptr(item.model));
     const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
-    glUniformMatrix3fv(program->location("u_normal_matrix"), 1, GL_FALSE, glm::value_ptr(normal_matrix));
+    glUniformMatrix3fv(uniforms.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
     draw_mesh(*mesh, item, frame);
   }
   glBindVertexArray(0);
+}
+
+void Renderer::bind_material(GpuProgram& program, uint32_t slot, const FrameMaterial& material,
+                             const RenderAssets& assets) {
+  if (material.kind != MaterialKind::Custom) {
+    const StandardMaterial& standard = material.standard;
+    const ProgramUniforms& uniforms = program.uniforms();
+    glUniform4fv(uniforms.base_color, 1, glm::value_ptr(standard.base_color));
+    glUniform3fv(uniforms.emissive, 1, glm::value_ptr(standard.emissive));
+    glUniform1f(uniforms.metallic, standard.metallic);
+    glUniform1f(uniforms.roughness, standard.perceptual_roughness);
+    glUniform1f(uniforms.reflectance, standard.reflectance);
+    glUniform1i(uniforms.alpha_mode, static_cast<int>(standard.alpha_mode));
+    glUniform1f(uniforms.alpha_cutoff, standard.alpha_cutoff);
+    glUniform1i(uniforms.unlit, standard.unlit ? 1 : 0);
+    glUniform1i(uniforms.fog_enabled, standard.fog_enabled ? 1 : 0);
+    glActiveTexture(GL_TEXTURE0 + BASE_TEXTURE_UNIT);
+    glBindTexture(GL_TEXTURE_2D, images_.texture(assets.images, standard.base_color_texture));
+    set_cull(standard.cull_mode, standard.double_sided);
+    return;
+  }
+  const CustomMaterial& custom = material.custom;
+  const MaterialLocations& locations = program.material_locations(slot, material);
+  for (std::size_t i = 0; i < custom.uniforms.size(); ++i)
+    set_uniform(locations.uniforms[i], custom.uniforms[i].value);
+  const std::size_t textures = std::min<std::size_t>(custom.textures.size(), MATERIAL_TEXTURE_UNITS);
+  for (std::size_t i = 0; i < textures; ++i) {
+    const auto unit = static_cast<GLint>(FIRST_MATERIAL_TEXTURE_UNIT + i);
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    glBindTexture(GL_TEXTURE_2D, images_.texture(assets.images, custom.textures[i].image));
+    if (locations.textures[i] >= 0) glUniform1i(locations.textures[i], unit);
+  }
+  set_cull(custom.cull_mode, false);
 }
 
 // A buffer written while earlier draws still read it makes a software GPU finish them first: each
@@ -557,8 +565,8 @@ void Renderer::draw_mesh(const GpuMesh& mesh, const DrawItem& item, const Render
   }
 }
 
-void Renderer::draw_skybox(World& world, const ViewPlan& view, bool flipped) {
-  const GLuint cube = images_.cube(world.resource<AssetStore<Image>>(), view.skybox->image);
+void Renderer::draw_skybox(const RenderAssets& assets, const ViewPlan& view, bool flipped) {
+  const GLuint cube = images_.cube(assets.images, view.skybox->image);
   if (cube == 0 || !skybox_program_.get()) return;
   glm::mat4 rotation_only = view.view;
   rotation_only[3] = glm::vec4(0, 0, 0, 1);
@@ -567,9 +575,9 @@ void Renderer::draw_skybox(World& world, const ViewPlan& view, bool flipped) {
       flipped ? glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, -1.0f, 1.0f)) : glm::mat4(1.0f);
   const glm::mat4 sky_from_clip = sky_rotation * glm::inverse(flip * view.projection * rotation_only);
   glUseProgram(skybox_program_.get());
-  glUniformMatrix4fv(skybox_program_.location("u_sky_from_clip"), 1, GL_FALSE, glm::value_ptr(sky_from_clip));
-  glUniform1f(skybox_program_.location("u_brightness"), view.skybox->brightness);
-  glActiveTexture(GL_TEXTURE0 + SKY_UNIT);
+  glUniformMatrix4fv(skybox_program_.uniforms().sky_from_clip, 1, GL_FALSE, glm::value_ptr(sky_from_clip));
+  glUniform1f(skybox_program_.uniforms().sky_brightness, view.skybox->brightness);
+  glActiveTexture(GL_TEXTURE0 + SKY_TEXTURE_UNIT);
   glBindTexture(GL_TEXTURE_CUBE_MAP, cube);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
@@ -579,25 +587,21 @@ void Renderer::draw_skybox(World& world, const ViewPlan& view, bool flipped) {
   glDepthMask(GL_TRUE);
 }
 
-void Renderer::draw_lines(World& world) {
-  const auto* lines = world.resource<DebugLines>();
-  if (!lines || lines->vertices().empty() || !lines_program_.get()) return;
+void Renderer::draw_lines(const RenderFrame& frame) {
+  const auto& lines = frame.debug_lines;
+  if (lines.empty() || !lines_program_.get()) return;
   glBindBuffer(GL_ARRAY_BUFFER, lines_buffer_.get());
-  glBufferData(GL_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(lines->vertices().size() * sizeof(DebugLines::Vertex)),
-               lines->vertices().data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lines.size() * sizeof(DebugLines::Vertex)),
+               lines.data(), GL_STREAM_DRAW);
   glUseProgram(lines_program_.get());
   glBindVertexArray(lines_vertex_array_.get());
-  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines->vertices().size()));
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines.size()));
   glBindVertexArray(0);
 }
 
-void Renderer::capture_screenshots(World& world, glm::uvec2 window_size) {
-  const auto* requests = world.resource<Messages<ScreenshotRequest>>();
-  if (!requests) return;
-  const auto pending = requests->since(screenshot_cursor_);
-  screenshot_cursor_ = requests->end_id();
-  if (pending.empty() || window_size.x == 0 || window_size.y == 0) return;
+void Renderer::capture_screenshots(const RenderFrame& frame) {
+  const glm::uvec2 window_size = frame.window_size;
+  if (frame.screenshots.empty() || window_size.x == 0 || window_size.y == 0) return;
   const auto width = static_cast<std::size_t>(window_size.x);
   const auto height = static_cast<std::size_t>(window_size.y);
   std::vector<uint8_t> pixels(width * height * 4);
@@ -607,12 +611,12 @@ void Renderer::capture_screenshots(World& world, glm::uvec2 window_size) {
   glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
                pixels.data());
   auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(pixels));
-  const auto* in_flight = world.resource<ScreenshotsInFlight>();
-  auto count = in_flight ? in_flight->count : std::make_shared<std::atomic<uint32_t>>(0);
-  for (const ScreenshotRequest& request : pending) {
+  auto count =
+      frame.screenshots_in_flight ? frame.screenshots_in_flight : std::make_shared<std::atomic<uint32_t>>(0);
+  for (const std::string& request : frame.screenshots) {
     count->fetch_add(1, std::memory_order_acq_rel);
     screenshot_writes_.push_back(
-        std::async(std::launch::async, [shared, count, width, height, path = request.path] {
+        std::async(std::launch::async, [shared, count, width, height, path = request] {
           // GL reads bottom row first; a PNG starts at the top. Opaque, whatever alpha the frame left.
           std::vector<uint8_t> image(width * height * 4);
           for (std::size_t row = 0; row < height; ++row) {

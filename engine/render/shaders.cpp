@@ -15,8 +15,10 @@ layout(std140) uniform View {
   mat4 clip_from_view;
   mat4 clip_from_world;
   mat4 world_from_view;
-  vec4 camera_position;   // w: exposure
-  vec4 ambient_light;     // rgb: colour times brightness; w: seconds since start
+  vec4 camera_position;
+  float time_seconds;     // the app's time since start
+  float camera_exposure;  // what lit surfaces are scaled by before the tone map
+  vec4 ambient_light;     // rgb: colour times brightness
   vec4 fog_color;         // rgb: display-linear; w: 1 when the view has fog
   vec4 fog_range;         // x: start, y: end
   mat4 shadow_from_world;
@@ -29,6 +31,8 @@ layout(std140) uniform View {
 };
 uniform mat4 u_model;
 uniform mat3 u_normal_matrix;
+float seconds() { return time_seconds; }
+float exposure() { return camera_exposure; }
 
 #ifdef VERTEX
 layout(location = 0) in vec3 a_position;
@@ -148,8 +152,6 @@ vec4 finish_unlit(vec3 color, float alpha, vec3 world_position, bool fogged) {
   if (fogged) display = mix(display, fog_color.rgb, fog_amount(world_position));
   return vec4(linear_to_srgb(display), alpha);
 }
-float exposure() { return camera_position.w; }
-float seconds() { return ambient_light.w; }
 #endif
 
 )GLSL";

@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/store.hpp"
 #include "engine/render/gl_objects.hpp"
-#include "engine/render/gpu_resources.hpp"
-#include "engine/render/image_texture.hpp"
+#include "engine/render/gl_program.hpp"
+#include "engine/render/overlay.hpp"
 #include "engine/ui/draw_list.hpp"
-#include "engine/window/gl_surface.hpp"
 
 namespace engine {
 namespace {
@@ -156,14 +154,11 @@ class UiGlRenderer {
     glBindVertexArray(0);
   }
 
-  uint32_t draw(World& world, const OverlayContext& context) {
-    const UiDrawList* list = world.resource<UiDrawList>();
-    if (!list || list->quads.empty() || !program_) return 0;
+  void draw(const UiDrawList& list, const OverlayContext& context) {
+    if (list.quads.empty() || !program_) return;
     // The renderer owns every image's texture (loaded ones and cameras' targets alike).
-    const std::optional<uint32_t> white = image_texture(world, Handle<Image>{});
-    if (!white) return 0;
-    fill_vertices(*list);
-    const AssetStore<Image>* images = world.resource<AssetStore<Image>>();
+    const uint32_t white = context.textures.texture(Handle<Image>{});
+    fill_vertices(list);
 
     const SavedState saved = SavedState::take();
     glDisable(GL_DEPTH_TEST);
@@ -185,21 +180,16 @@ class UiGlRenderer {
                  vertices_.data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)),
                  indices_.data(), GL_STREAM_DRAW);
-    uint32_t calls = 0;
-    for (const UiBatch& batch : list->batches) {
-      const std::optional<uint32_t> texture =
-          batch.texture.is_null() ? white : image_texture(world, batch.texture);
-      if (!texture || *texture == 0) continue;
-      const Image* image = images ? images->get(batch.texture) : nullptr;
-      glUniform1i(encode_uniform_, image && image->format == ImageFormat::Rgba8Srgb ? 1 : 0);
-      glBindTexture(GL_TEXTURE_2D, *texture);
+    for (const UiBatch& batch : list.batches) {
+      const uint32_t texture = batch.texture.is_null() ? white : context.textures.texture(batch.texture);
+      if (texture == 0) continue;
+      glUniform1i(encode_uniform_, !batch.texture.is_null() && context.textures.decodes_srgb(batch.texture));
+      glBindTexture(GL_TEXTURE_2D, texture);
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.count * 6), GL_UNSIGNED_INT,
                      reinterpret_cast<const void*>(std::size_t{batch.first} * 6 * sizeof(uint32_t)));
-      ++calls;
     }
     glBindVertexArray(0);
     saved.restore();
-    return calls;
   }
 
  private:
@@ -290,31 +280,32 @@ class UiGlRenderer {
   std::vector<uint32_t> indices_;
 };
 
-// Holds the pass's GL objects (a resource). Dropped before the context goes, since it keeps the owner.
+// The pass's GL objects, made on its first frame, when the context is current.
 struct UiGlState {
-  std::shared_ptr<UiGlRenderer> renderer;
-  uint32_t draw_calls = 0;
+  std::unique_ptr<UiGlRenderer> renderer;
 };
 
 }  // namespace
 
-void draw_ui_gl(World& world, const OverlayContext& context) {
-  UiGlState& state = world.init_resource<UiGlState>();
-  if (!state.renderer) {
-    const GlSurface* surface = world.resource<GlSurface>();
-    state.renderer = std::make_shared<UiGlRenderer>(surface ? surface->context_owner : nullptr);
-  }
-  state.draw_calls = state.renderer->draw(world, context);
-}
-
-uint32_t ui_gl_draw_calls(const World& world) {
-  const UiGlState* state = world.resource<UiGlState>();
-  return state ? state->draw_calls : 0;
-}
-
 void add_ui_gl_pass(App& app) {
+  auto state = std::make_shared<UiGlState>();
   app.init_resource<RenderHooks>();
-  app.world().resource_mut<RenderHooks>()->add_overlay(UI_OVERLAY_ORDER, "ui", &draw_ui_gl);
+  app.world().resource_mut<RenderHooks>()->add_overlay<UiDrawList>(
+      UI_OVERLAY_ORDER, "ui",
+      [](const World& world, UiDrawList& input) {
+        const UiDrawList* list = world.resource<UiDrawList>();
+        if (!list) {
+          input.clear();
+          return;
+        }
+        input.quads.assign(list->quads.begin(), list->quads.end());
+        input.batches.assign(list->batches.begin(), list->batches.end());
+        input.viewport = list->viewport;
+      },
+      [state](const UiDrawList& list, const OverlayContext& context) {
+        if (!state->renderer) state->renderer = std::make_unique<UiGlRenderer>(context.context_owner);
+        state->renderer->draw(list, context);
+      });
 }
 
 }  // namespace engine

@@ -10,14 +10,8 @@ namespace engine {
 // Where the UI stands among the overlay passes that follow the 3-D cameras.
 inline constexpr int32_t UI_OVERLAY_ORDER = 100;
 
-// Registers the UI's GL 3.3 pass in `RenderHooks`: it draws `UiDrawList` over the window, one call
-// per batch, with the textures the renderer keeps for the atlas and the shown images.
+// Registers the UI's GL 3.3 pass in `RenderHooks`: it draws the frame's copy of `UiDrawList` over the
+// window, one call per batch, with the textures the renderer keeps for the atlas and the shown images.
 void add_ui_gl_pass(App& app);
-
-// The pass itself, for a caller that owns a current GL context (the renderer's overlay step, a test).
-void draw_ui_gl(World& world, const OverlayContext& context);
-
-// Draw calls issued by the last `draw_ui_gl`.
-uint32_t ui_gl_draw_calls(const World& world);
 
 }  // namespace engine

@@ -7,13 +7,9 @@
 #include <vector>
 
 #include "engine/render/gl_objects.hpp"
-#include "engine/render/gpu_resources.hpp"
-#include "engine/render/image_texture.hpp"
+#include "engine/render/gl_program.hpp"
 #include "engine/render/overlay.hpp"
-#include "engine/transform/propagate.hpp"
-#include "engine/ui/draw_list.hpp"
 #include "engine/ui/world_text.hpp"
-#include "engine/window/gl_surface.hpp"
 
 namespace engine {
 namespace {
@@ -51,6 +47,12 @@ struct Vertex {
   float color[4];
 };
 
+// The frame's labels as the drawing gets them: a copy taken only when the list was built anew.
+struct WorldTextInput {
+  WorldTextDrawList list;
+  std::optional<Tick> built;
+};
+
 // The labels' GL objects; made on first use with the context current, deleted while it still is.
 class WorldTextGl {
  public:
@@ -76,16 +78,15 @@ class WorldTextGl {
     glBindVertexArray(0);
   }
 
-  void draw(World& world, const ViewDrawContext& context) {
-    const WorldTextDrawList* list = world.resource<WorldTextDrawList>();
-    if (!list || list->quads.empty() || !program_) return;
-    const std::optional<uint32_t> texture = image_texture(world, list->atlas);
-    if (!texture || *texture == 0) return;
+  void draw(const WorldTextInput& input, const ViewDrawContext& context) {
+    const WorldTextDrawList& list = input.list;
+    if (list.quads.empty() || !program_) return;
+    const uint32_t texture = context.textures.texture(list.atlas);
+    if (texture == 0) return;
     // The same glyphs go to every view, and stay until the list is built anew: uploaded once.
-    const Tick built = world.resource_ticks<WorldTextDrawList>()->changed;
-    if (uploaded_ != built) {
-      upload(*list);
-      uploaded_ = built;
+    if (uploaded_ != input.built) {
+      upload(list);
+      uploaded_ = input.built;
     }
 
     GLint program = 0;
@@ -106,9 +107,9 @@ class WorldTextGl {
     const glm::mat4 clip_from_world = context.projection * context.view;
     glUniformMatrix4fv(clip_uniform_, 1, GL_FALSE, &clip_from_world[0][0]);
     glUniform1i(atlas_uniform_, 0);
-    glBindTexture(GL_TEXTURE_2D, *texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glBindVertexArray(vao_.get());
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(list->quads.size() * 6), GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(list.quads.size() * 6), GL_UNSIGNED_INT, nullptr);
 
     glBindVertexArray(static_cast<GLuint>(vao));
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
@@ -155,25 +156,36 @@ class WorldTextGl {
   std::vector<uint32_t> indices_;
 };
 
-// Holds the GL objects (a resource). Dropped before the context goes, since it keeps the owner.
+// The labels' GL objects, made on the first frame that draws them, when the context is current.
 struct WorldTextGlState {
-  std::shared_ptr<WorldTextGl> renderer;
+  std::unique_ptr<WorldTextGl> renderer;
 };
 
-void draw_world_text(World& world, const ViewDrawContext& context) {
-  WorldTextGlState& state = world.init_resource<WorldTextGlState>();
-  if (!state.renderer) {
-    const GlSurface* surface = world.resource<GlSurface>();
-    state.renderer = std::make_shared<WorldTextGl>(surface ? surface->context_owner : nullptr);
+void extract_world_text(const World& world, WorldTextInput& input) {
+  const WorldTextDrawList* list = world.resource<WorldTextDrawList>();
+  const auto ticks = world.resource_ticks<WorldTextDrawList>();
+  if (!list || !ticks) {
+    input.list.quads.clear();
+    input.built.reset();
+    return;
   }
-  state.renderer->draw(world, context);
+  if (input.built == ticks->changed) return;
+  input.list.quads.assign(list->quads.begin(), list->quads.end());
+  input.list.atlas = list->atlas;
+  input.built = ticks->changed;
 }
 
 }  // namespace
 
 void add_world_text_gl_pass(App& app) {
+  auto state = std::make_shared<WorldTextGlState>();
   app.init_resource<RenderHooks>();
-  app.world().resource_mut<RenderHooks>()->add_world_hook("world_text", &draw_world_text);
+  app.world().resource_mut<RenderHooks>()->add_world_hook<WorldTextInput>(
+      "world_text", &extract_world_text,
+      [state](const WorldTextInput& input, const ViewDrawContext& context) {
+        if (!state->renderer) state->renderer = std::make_unique<WorldTextGl>(context.context_owner);
+        state->renderer->draw(input, context);
+      });
 }
 
 }  // namespace engine

@@ -174,11 +174,15 @@ int main(int argc, char** argv) {
   app.insert_resource(std::move(run));
   app.add_systems(Update, system<demo_system>());
   // Stands for the UI: a pass after the 3-D cameras, here filling the top-left corner.
-  app.world().resource_mut<RenderHooks>()->add_overlay(
-      0, "demo_overlay", [](World& world, const OverlayContext& context) {
+  app.world().resource_mut<RenderHooks>()->add_overlay<bool>(
+      0, "demo_overlay",
+      [](const World& world, bool& shown) {
         const auto& demo = *world.resource<DemoRun>();
-        if (demo.current >= demo.scenes.size() || demo_scenes()[demo.scenes[demo.current]].name != "overlay")
-          return;
+        shown =
+            demo.current < demo.scenes.size() && demo_scenes()[demo.scenes[demo.current]].name == "overlay";
+      },
+      [](const bool& shown, const OverlayContext& context) {
+        if (!shown) return;
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, static_cast<GLint>(context.physical_size.y) - 100, 100, 100);
         glClearColor(1.0f, 0.5f, 0.0f, 1.0f);

@@ -1,5 +1,7 @@
 // Offscreen frame time of a lit 20,000-triangle scene with one shadow map, drawn by a camera into a
-// 1280 x 720 image. Needs a display (run it under xvfb-run by hand); not part of the test suite.
+// 1280 x 720 image; and of 2,000 small cubes in 50 materials drawn into a 160 x 90 image, where the
+// cost is what the renderer does per draw rather than the pixels. Needs a display (run it under xvfb-run by
+// hand); not part of the test suite.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" tovrane-render-bench
 
@@ -10,6 +12,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <memory>
+#include <vector>
 
 #include "engine/app/app.hpp"
 #include "engine/assets/asset_plugin.hpp"
@@ -19,6 +22,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/render_plugin.hpp"
+#include "engine/scene/aabb.hpp"
 #include "engine/scene/material.hpp"
 #include "engine/scene/mesh.hpp"
 #include "engine/transform/transform.hpp"
@@ -71,8 +75,49 @@ std::unique_ptr<App> make_scene() {
   return app;
 }
 
-void BM_OffscreenLitFrame20kTriangles1280x720(benchmark::State& state) {
-  auto app = make_scene();
+std::unique_ptr<App> make_many_draws_scene() {
+  auto app = std::make_unique<App>();
+  Window window;
+  window.title = "render bench";
+  window.resolution.physical_width = 64;
+  window.resolution.physical_height = 64;
+  window.present_mode = PresentMode::AutoNoVsync;
+  app->add_plugins(SdlWindowPlugin(window), AssetPlugin(std::filesystem::temp_directory_path()),
+                   TransformPlugin{}, DiagnosticsPlugin{}, RenderPlugin{});
+  World& world = app->world();
+  auto& images = *world.resource_mut<AssetStore<Image>>();
+  const auto target =
+      images.add(*make_image(160, 90, 1, ImageFormat::Rgba8Srgb, std::vector<uint8_t>(160 * 90 * 4)));
+  Camera3d camera;
+  camera.target_image = target;
+  Transform eye = from_translation({0, 30, 45});
+  eye.rotation = glm::quatLookAtRH(glm::normalize(glm::vec3(0, -30, -45)), glm::vec3(0, 1, 0));
+  world.spawn(camera, eye);
+  DirectionalLight sun;
+  sun.illuminance = 5500.0f;
+  Transform sun_transform;
+  sun_transform.rotation =
+      glm::quatLookAtRH(glm::normalize(glm::vec3(0.5f, -1.0f, -0.3f)), glm::vec3(0, 1, 0));
+  world.spawn(sun, sun_transform);
+  auto& meshes = *world.resource_mut<AssetStore<Mesh>>();
+  auto& materials = *world.resource_mut<AssetStore<StandardMaterial>>();
+  std::vector<Handle<StandardMaterial>> palette;
+  for (int i = 0; i < 50; ++i) {
+    StandardMaterial material;
+    material.base_color = {static_cast<float>(i) / 50.0f, 0.5f, 1.0f - static_cast<float>(i) / 50.0f, 1.0f};
+    palette.push_back(materials.add(material));
+  }
+  const auto cube = meshes.add(cuboid_mesh(glm::vec3(0.5f)));
+  const Aabb bounds = *compute_aabb(*meshes.get(cube));
+  for (int i = 0; i < 2000; ++i) {
+    const glm::vec3 at{static_cast<float>(i % 50) - 25.0f, 0.0f, static_cast<float>(i / 50) - 20.0f};
+    world.spawn(from_translation(at), MeshRef{cube},
+                MaterialRef<StandardMaterial>{palette[static_cast<std::size_t>(i) % palette.size()]}, bounds);
+  }
+  return app;
+}
+
+void run_frames(benchmark::State& state, std::unique_ptr<App> app) {
   for (int i = 0; i < 3; ++i)
     app->update();
   glFinish();
@@ -87,7 +132,16 @@ void BM_OffscreenLitFrame20kTriangles1280x720(benchmark::State& state) {
     }
   }
 }
+
+void BM_OffscreenLitFrame20kTriangles1280x720(benchmark::State& state) {
+  run_frames(state, make_scene());
+}
 BENCHMARK(BM_OffscreenLitFrame20kTriangles1280x720)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_OffscreenFrame2000CubesFiftyMaterials160x90(benchmark::State& state) {
+  run_frames(state, make_many_draws_scene());
+}
+BENCHMARK(BM_OffscreenFrame2000CubesFiftyMaterials160x90)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 out vec2 v_uv;
 out vec3 v_world_position;
 void main() {
-  float t = ambient_light.w;  // seconds since start
+  float t = seconds();
   float v = a_uv.y;
   vec3 p = a_position;
   float sway = v * v;

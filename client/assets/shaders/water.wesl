@@ -7,7 +7,7 @@ out vec2 v_uv;
 void main() {
   vec4 world = vertex_model() * vec4(a_position, 1.0);
   // A low swell; neighbouring quads share their corners, so the surface stays closed.
-  float t = ambient_light.w;  // seconds since start
+  float t = seconds();
   world.y += sin(world.x * 0.55 + t * 1.1) * 0.025 + cos(world.z * 0.45 + t * 0.8) * 0.025;
   v_world_position = world.xyz;
   v_uv = a_uv;
