@@ -52,10 +52,10 @@ void HudPlugin::build(engine::App& app) {
   app.declare_set<HudSystemsB>();
   app.declare_set<HudSystemsC>();
   app.declare_set<HudSystemsD>();
-  add_hud_systems<HudSystemsA>(
-      app, engine::SystemGroup(engine::system<&apply_icon_paths>(),
-                               engine::system<&ui_hover_system>().in_set<HudHoverSet>().before<PickSet>(),
-                               engine::system<&gather_bar_system>()));
+  add_hud_systems<HudSystemsA>(app,
+                               engine::SystemGroup(engine::system<&apply_icon_paths>(),
+                                                   engine::system<&ui_hover_system>().in_set<HudHoverSet>(),
+                                                   engine::system<&gather_bar_system>()));
 }
 
 }  // namespace client

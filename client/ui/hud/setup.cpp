@@ -1,6 +1,7 @@
 #include "client/ui/hud/setup.hpp"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "client/theme/icon_path.hpp"
