@@ -32,6 +32,7 @@ struct DispatchWorld {
     ecs.insert_resource(client::VendorShop{});
     ecs.insert_resource(client::CorpseLootState{});
     ecs.insert_resource(client::HouseChestState{});
+    ecs.insert_resource(engine::Time{});
     schedule.add(engine::system<&client::dispatch_net>());
   }
 

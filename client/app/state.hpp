@@ -78,7 +78,7 @@ struct DepletedNodes {
 
 struct GatherProgress {
   struct Running {
-    std::chrono::steady_clock::time_point started;
+    std::chrono::nanoseconds started{0};  // the app's elapsed time when the server said it began
     int32_t tx = 0;
     int32_t ty = 0;
     float duration_secs = 0.0f;

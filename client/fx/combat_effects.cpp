@@ -171,8 +171,8 @@ void update_fx(
     if (!projected) {
       node->left = engine::Val::px(OFF_SCREEN);
     } else {
-      node->left = engine::Val::px(projected->x / GAME_UI_SCALE);
-      node->top = engine::Val::px(projected->y / GAME_UI_SCALE);
+      node->left = engine::Val::px(projected->x / HUD_SCALE);
+      node->top = engine::Val::px(projected->y / HUD_SCALE);
       text->color.a = number_alpha(life);
     }
     if (life <= 0.0f) commands.despawn_recursive(entity);

@@ -10,6 +10,7 @@
 #include <glm/vec4.hpp>
 
 #include "client/fx/effects.hpp"
+#include "client/ui/hud/hud_scale.hpp"
 #include "client/world/camera.hpp"
 #include "engine/app/system_param.hpp"
 #include "engine/assets/store.hpp"
@@ -27,8 +28,6 @@ namespace client {
 inline constexpr float SWING_LIFE = 0.3f;
 inline constexpr float NUMBER_LIFE = 1.0f;
 inline constexpr float NUMBER_RISE = 1.2f;
-// The HUD's UI scale in the game; viewport positions are divided by it.
-inline constexpr float GAME_UI_SCALE = 1.3f;
 inline constexpr float OFF_SCREEN = -10000.0f;
 
 // The one arc mesh every swing shares.

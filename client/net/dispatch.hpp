@@ -18,6 +18,7 @@
 #include "engine/app/system_param.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/resource.hpp"
+#include "engine/time/time.hpp"
 
 namespace client {
 
@@ -45,11 +46,12 @@ struct DispatchTargets {
   engine::Resource<VendorShop> shop;
   engine::Resource<CorpseLootState> corpse_loot;
   engine::Resource<HouseChestState> house_chest;
+  engine::Resource<const engine::Time> time;
 
   static constexpr auto params(auto& self, auto&& visit) {
     return visit(self.net, self.session, self.world, self.player, self.chat, self.extras, self.fx,
                  self.gather, self.depleted, self.next_state, self.current_state, self.focus, self.hud,
-                 self.admin_accounts, self.shop, self.corpse_loot, self.house_chest);
+                 self.admin_accounts, self.shop, self.corpse_loot, self.house_chest, self.time);
   }
 
   // The state of this frame, read once: requests made by earlier messages of the batch do not change it.

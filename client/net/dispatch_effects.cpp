@@ -1,6 +1,5 @@
 // Combat and experience effects, and the gathering bar.
 
-#include <chrono>
 #include <utility>
 
 #include "client/net/dispatch_handlers.hpp"
@@ -20,9 +19,9 @@ void handle(DispatchTargets& t, sm::Xp m) {
   t.fx.emit(FxEvent{FxEvent::Xp{m.target_pos, m.amount}});
 }
 
-// A new gather replaces a running one.
+// A new gather replaces a running one. Stamped on the app's clock, which the bar runs on.
 void handle(DispatchTargets& t, sm::GatherStart m) {
-  t.gather->running = GatherProgress::Running{std::chrono::steady_clock::now(), m.tx, m.ty, m.duration_secs};
+  t.gather->running = GatherProgress::Running{t.time->elapsed, m.tx, m.ty, m.duration_secs};
 }
 
 void handle(DispatchTargets& t, sm::GatherEnd) {

@@ -9,6 +9,7 @@
 #include "client/world/chest.hpp"
 #include "client/world/corpse_settle.hpp"
 #include "client/world/grips.hpp"
+#include "client/world/input_order.hpp"
 #include "client/world/motion.hpp"
 #include "client/world/movement_input.hpp"
 #include "client/world/rig_debug.hpp"
@@ -91,7 +92,7 @@ void teardown_game(engine::Deferred commands,
                    engine::Query<engine::Entity, engine::With<GameEntity>> entities,
                    engine::Resource<CameraZoom> zoom, engine::Resource<MoveInput> move,
                    engine::Resource<PavedTiles> paved, engine::Resource<PlacingDeed> placing,
-                   engine::Resource<PropBake> props, engine::Resource<CharView> view) {
+                   engine::Resource<PropBake> props) {
   for (auto [entity] : entities)
     commands.despawn_recursive(entity);
   zoom->value = 1.0f;
@@ -100,8 +101,6 @@ void teardown_game(engine::Deferred commands,
   placing->deed.reset();
   // The merged props went with the other game entities; the next stay bakes them anew.
   props->baked = false;
-  // The next stay starts in the follow view; the orbit's angles and distance are kept for the next visit.
-  if (view.read().active) view->active = false;
 }
 
 void WorldPlugin::build(engine::App& app) {
@@ -135,11 +134,16 @@ void WorldPlugin::build(engine::App& app) {
                           engine::system<&charview_orbit>())
           .run_if(in_game));
 
+  // The game's input order: hover over the HUD, then picking, then the HUD's input, then house placement.
+  // Each system joins its set and orders itself against the set before it.
+  app.declare_set<HudHoverSet>();
+  app.declare_set<PickSet>();
+  app.declare_set<HudInputSet>();
+  app.declare_set<PlacementSet>();
+
   // Registered here with their own subsystems, under the same run conditions:
-  // - in Game: animate_walks in AnimSystems, trigger_attack_anims, the seven equipment and look systems,
-  //   the six rig overlay systems (rig_debug_freeze after AnimSystems), and the chain ui_hover_system ->
-  //   pick_system -> hud_input_system
-  //   -> placement_system;
+  // - in Game: animate_walks in AnimSystems, trigger_attack_anims, the seven equipment and look systems and
+  //   the six rig overlay systems (rig_debug_freeze after AnimSystems);
   // - in Characters: animate_walks, the equipment systems and the rig overlay systems;
   // - in CreateCharacter: animate_walks and the equipment systems, without the rig overlay.
 }

@@ -28,7 +28,7 @@ void teardown_game(engine::Deferred commands,
                    engine::Query<engine::Entity, engine::With<GameEntity>> entities,
                    engine::Resource<CameraZoom> zoom, engine::Resource<MoveInput> move,
                    engine::Resource<PavedTiles> paved, engine::Resource<PlacingDeed> placing,
-                   engine::Resource<PropBake> props, engine::Resource<CharView> view);
+                   engine::Resource<PropBake> props);
 
 // The point on the ground at ground-plane point (x, z); a tile's centre is tile + 0.5.
 glm::vec3 tile_to_world(float x, float z);

@@ -12,6 +12,7 @@
 #include "client/net/net.hpp"
 #include "client/ui/hud/admin_state.hpp"
 #include "client/ui/hud/hud_state.hpp"
+#include "client/ui/hud/window_kind.hpp"
 #include "client/ui/screens/info.hpp"
 #include "client/ui/screens/info_stage.hpp"
 #include "client/ui/screens/join.hpp"
@@ -147,7 +148,8 @@ TEST(ClientApp, IdleFramesChangeNothingButTheNetworkClient) {
                      engine::CurrentState<AppState>, HudFlags, ChatLog, ChatExtras, WorldLabels, AdminState,
                      VendorShop, CorpseLootState, HouseChestState, SelectedHouse, AdminAccounts, InfoState,
                      InfoStage, ModelBrowser, PublicServer, CameraZoom, CharView, MoveInput, PavedTiles,
-                     PlacingDeed, PickResult, KeyboardCaptured, PropBake>;
+                     PlacingDeed, PickResult, KeyboardCaptured, PropBake, HeldItem, VendorUi, UiHovered,
+                     ChatPinned, FpsMode, Dragging, WindowPositions>;
   for (const AppState state : {AppState::Intro, AppState::Login, AppState::Characters, AppState::Game}) {
     SCOPED_TRACE(state_name(state));
     HeadlessClient client;

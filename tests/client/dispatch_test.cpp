@@ -1,5 +1,6 @@
 #include "client/net/dispatch.hpp"
 
+#include <chrono>
 #include <optional>
 #include <set>
 #include <string>
@@ -91,6 +92,7 @@ struct Dispatcher : ::testing::Test {
   VendorShop& shop = ecs.insert_resource(VendorShop{});
   CorpseLootState& corpse_loot = ecs.insert_resource(CorpseLootState{});
   HouseChestState& house_chest = ecs.insert_resource(HouseChestState{});
+  engine::Time& time = ecs.insert_resource(engine::Time{});
   std::set<std::string> marked;  // by the last step
 };
 
@@ -498,11 +500,14 @@ TEST_F(Dispatcher, AttacksHealsAndExperienceBecomeEffectEvents) {
 }
 
 TEST_F(Dispatcher, GatherStartReplacesAndGatherEndClears) {
+  // Stamped on the app's clock, which tests drive by hand.
+  time.elapsed = std::chrono::seconds(5);
   run(AppState::Game, {sm::GatherStart{1, 2, 3.0f}, sm::GatherStart{4, 5, 6.0f}});
   EXPECT_EQ(marked, names<GatherProgress>());
   ASSERT_TRUE(gather.running.has_value());
   EXPECT_EQ(gather.running->tx, 4);
   EXPECT_EQ(gather.running->duration_secs, 6.0f);
+  EXPECT_EQ(gather.running->started, std::chrono::seconds(5));
   run(AppState::Game, {sm::GatherEnd{"Oak Log", 2}});
   EXPECT_EQ(marked, names<GatherProgress>());
   EXPECT_FALSE(gather.running.has_value());

@@ -125,8 +125,7 @@ TEST(WorldPlugin, EnteringAndLeavingGameTwiceLeavesOneFreshStay) {
   EXPECT_TRUE(client.get<PavedTiles>().tiles.empty());
   EXPECT_FALSE(client.get<PlacingDeed>().deed.has_value());
   EXPECT_FALSE(client.get<SelectedHouse>().tile.has_value());
-  EXPECT_EQ(client.get<AdminState>().tab, 2);
-  EXPECT_EQ(client.get<AdminState>().built_tab, ADMIN_TAB_NONE);
+  EXPECT_EQ(client.get<AdminState>(), AdminState{});
   EXPECT_FALSE(client.get<PropBake>().baked);
   EXPECT_TRUE(client.get<WorldLabels>().labels.empty());
 

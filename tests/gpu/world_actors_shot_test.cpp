@@ -88,6 +88,7 @@ std::filesystem::path shot(engine::App& app, const std::string& name) {
   const auto dir = std::filesystem::absolute("actor_shots");
   std::filesystem::create_directories(dir);
   const auto path = dir / (name + ".png");
+  gpu_test::hide_hud(app.world());
   app.update();
   gpu_test::capture(app, path);
   std::fprintf(stderr, "actor shot: %s\n", path.c_str());

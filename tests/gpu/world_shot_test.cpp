@@ -85,6 +85,7 @@ class WorldShot : public ::testing::Test {
     std::filesystem::create_directories(dir);
     const auto path = dir / (name + ".png");
     gpu_test::place_game_camera(app_->world(), eye, focus);
+    gpu_test::hide_hud(app_->world());
     app_->update();  // one frame at the new pose, so that nothing of the last one is still shown
     gpu_test::capture(*app_, path);
     std::fprintf(stderr, "world shot: %s\n", path.c_str());

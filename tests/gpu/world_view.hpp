@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/app/app_state.hpp"
+#include "client/ui/hud/hud_tree.hpp"
 #include "client/world/camera.hpp"
 #include "client/world/camera_offset.hpp"
 #include "client/world/entities.hpp"
@@ -22,6 +23,7 @@
 #include "engine/assets/asset_server.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/transform/transform.hpp"
+#include "engine/ui/node.hpp"
 #include "tests/gpu/client_window.hpp"
 
 namespace gpu_test {
@@ -103,6 +105,13 @@ inline void place_game_camera(engine::World& world, glm::vec3 eye, glm::vec3 foc
   }
   view.active = false;
   world.resource_mut<client::CameraZoom>()->value = zoom;
+}
+
+// Hides the HUD's tree, for pictures that judge the island itself: plates and buttons would cover parts of
+// it.
+inline void hide_hud(engine::World& world) {
+  for (auto [node] : world.query<engine::UiNode, engine::With<client::HudRoot>>())
+    node->display = engine::Display::None;
 }
 
 }  // namespace gpu_test

@@ -3,33 +3,33 @@
 #include "client/app/app_state.hpp"
 #include "client/app/state.hpp"
 #include "client/ui/hud/admin_state.hpp"
+#include "client/ui/hud/gather_bar.hpp"
+#include "client/ui/hud/hover.hpp"
+#include "client/ui/hud/hud_schedule.hpp"
 #include "client/ui/hud/hud_state.hpp"
+#include "client/ui/hud/icon_paths.hpp"
+#include "client/ui/hud/setup.hpp"
+#include "client/ui/hud/window_kind.hpp"
 #include "client/ui/widgets/text_focus.hpp"
+#include "client/world/input_order.hpp"
 #include "engine/app/state.hpp"
-#include "engine/ecs/resource.hpp"
 
 namespace client {
 
 namespace {
 
-// What one stay in the game left in the HUD; the next stay starts without it.
-void reset_hud(engine::Resource<WorldLabels> labels, engine::Resource<SelectedHouse> selected,
-               engine::Resource<TextFocus> focus) {
-  labels->labels.clear();
-  selected->tile.reset();
-  focus->field.reset();
-}
-
-// The chosen tab stays; the window rebuilds it when next opened.
-void reset_admin_window(engine::Resource<AdminState> admin) {
-  admin->built_tab = ADMIN_TAB_NONE;
-}
-
-}  // namespace
-
-void HudPlugin::build(engine::App& app) {
+// In this order; each only when no earlier plugin put it there. The paperdoll stage and the two tuning
+// resources join the end of the list with the systems that use them.
+void insert_hud_resources(engine::App& app) {
+  app.insert_resource_if_absent(HeldItem{});
+  app.insert_resource_if_absent(VendorUi{});
+  app.insert_resource_if_absent(UiHovered{});
   app.insert_resource_if_absent(ChatLog{});
   app.insert_resource_if_absent(ChatExtras{});
+  app.insert_resource_if_absent(ChatPinned{});
+  app.insert_resource_if_absent(FpsMode{});
+  app.insert_resource_if_absent(Dragging{});
+  app.insert_resource_if_absent(WindowPositions{});
   app.insert_resource_if_absent(VendorShop{});
   app.insert_resource_if_absent(CorpseLootState{});
   app.insert_resource_if_absent(HouseChestState{});
@@ -37,9 +37,25 @@ void HudPlugin::build(engine::App& app) {
   app.insert_resource_if_absent(HudFlags{});
   app.insert_resource_if_absent(SelectedHouse{});
   app.insert_resource_if_absent(AdminState{});
+  // The tear-down clears the focus; a HUD built without the screens still has one to clear.
   app.insert_resource_if_absent(TextFocus{});
-  app.add_systems(engine::on_exit(AppState::Game), engine::system<&reset_hud>(),
-                  engine::system<&reset_admin_window>());
+}
+
+}  // namespace
+
+void HudPlugin::build(engine::App& app) {
+  insert_hud_resources(app);
+  app.add_systems(engine::on_enter(AppState::Game), engine::system<&setup_hud>());
+  app.add_systems(engine::on_exit(AppState::Game), engine::system<&teardown_hud>());
+
+  app.declare_set<HudSystemsA>();
+  app.declare_set<HudSystemsB>();
+  app.declare_set<HudSystemsC>();
+  app.declare_set<HudSystemsD>();
+  add_hud_systems<HudSystemsA>(app,
+                               engine::SystemGroup(engine::system<&apply_icon_paths>(),
+                                                   engine::system<&ui_hover_system>().in_set<HudHoverSet>(),
+                                                   engine::system<&gather_bar_system>()));
 }
 
 }  // namespace client
