@@ -113,6 +113,8 @@ struct Stage {
     const auto dir = std::filesystem::absolute("moving_shots");
     std::filesystem::create_directories(dir);
     const auto path = dir / (name + ".png");
+    // These pictures are about the world; the HUD would only cover it.
+    gpu_test::hide_hud(world());
     app.update();
     EXPECT_TRUE(gpu_test::capture(app, path)) << name;
     std::fprintf(stderr, "moving shot: %s\n", path.c_str());
