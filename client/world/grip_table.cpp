@@ -57,8 +57,8 @@ SplitKey split_key(std::string_view key) {
 }  // namespace
 
 const Grip* GripTable::Group::on(std::string_view bone) const {
-  for (const Entry& entry : on_bone)
-    if (entry.first == bone) return &entry.second;
+  for (const auto& [name, grip] : on_bone)
+    if (name == bone) return &grip;
   return nullptr;
 }
 
@@ -141,8 +141,8 @@ std::vector<GripTable::Entry> GripTable::entries() const {
   out.reserve(size_);
   for (const auto& [name, named] : groups_) {
     if (named.bare) out.emplace_back(name, *named.bare);
-    for (const Entry& entry : named.on_bone)
-      out.emplace_back(name + '@' + entry.first, entry.second);
+    for (const auto& [bone, grip] : named.on_bone)
+      out.emplace_back(name + '@' + bone, grip);
   }
   return out;
 }

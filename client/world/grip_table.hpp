@@ -42,7 +42,7 @@ class GripTable {
   // The keys that start with one name: the bare name and each "name@bone".
   struct Group {
     std::optional<Grip> bare;
-    std::vector<Entry> on_bone;  // by the text after the at sign
+    std::vector<std::pair<std::string, Grip>> on_bone;  // the text after the at sign, and its grip
 
     const Grip* on(std::string_view bone) const;
   };
