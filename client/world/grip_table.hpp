@@ -52,6 +52,7 @@ class GripTable {
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
+  // The pointer stays good until the next entry is added or erased.
   const Grip* find(std::string_view key) const;
   Grip* find(std::string_view key);
   bool contains(std::string_view key) const { return find(key) != nullptr; }
