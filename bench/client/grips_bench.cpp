@@ -18,7 +18,7 @@ void count_allocations(benchmark::State& state, Call call) {
       benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
 }
 
-// The longest path: a catalogue item on a rig with its own bone names, found only by its hand kind.
+// The longest path: a catalogue item on a rig with its own bone names, where all five keys miss.
 void BM_HeldGripOnByKind(benchmark::State& state) {
   const client::HeldGrips grips;
   const client::Grip fallback;

@@ -1,21 +1,8 @@
 #include "client/world/grips.hpp"
 
-#include <algorithm>
-
-#include <glm/gtc/quaternion.hpp>
-
 #include "shared/items.hpp"
 
 namespace client {
-
-engine::Transform Grip::transform() const {
-  engine::Transform out;
-  out.translation = t;
-  out.rotation = glm::angleAxis(r.x, glm::vec3{1, 0, 0}) * glm::angleAxis(r.y, glm::vec3{0, 1, 0}) *
-                 glm::angleAxis(r.z, glm::vec3{0, 0, 1});
-  out.scale = glm::vec3(s);
-  return out;
-}
 
 // Each entry is written exactly as the tuning window copies one, so a tuned grip pastes straight in here.
 // clang-format off
@@ -257,35 +244,6 @@ constexpr std::array<BoneAlias, 15> BONE_ALIASES{{
     {"mixamorig:RightFoot", "foot_r"},
 }};
 
-// Lookups run for every held and worn model every frame: the key is composed on the stack, so a lookup
-// allocates nothing. Only a key longer than any model and bone name would be is built on the heap.
-const Grip* find_joined(const GripTable& table, std::string_view first, std::string_view second) {
-  constexpr std::size_t KEY_CAPACITY = 128;
-  const std::size_t size = first.size() + 1 + second.size();
-  const auto lookup = [&](std::string_view key) -> const Grip* {
-    const auto it = table.find(key);
-    return it == table.end() ? nullptr : &it->second;
-  };
-  if (size > KEY_CAPACITY) return lookup(std::string(first) + '@' + std::string(second));
-  std::array<char, KEY_CAPACITY> key;
-  std::copy(first.begin(), first.end(), key.begin());
-  key[first.size()] = '@';
-  std::copy(second.begin(), second.end(), key.begin() + static_cast<std::ptrdiff_t>(first.size() + 1));
-  return lookup(std::string_view(key.data(), size));
-}
-
-// Keys sharing a prefix sit together in the ordered table, so one probe tells whether any key of a model
-// (or hand kind) exists before its composed keys are tried one by one.
-bool has_key_starting(const GripTable& table, std::string_view prefix) {
-  const auto it = table.lower_bound(prefix);
-  return it != table.end() && it->first.starts_with(prefix);
-}
-
-const Grip* find_bare(const GripTable& table, std::string_view model) {
-  const auto it = table.find(model);
-  return it == table.end() ? nullptr : &it->second;
-}
-
 std::optional<std::string_view> hand_kind_of(std::string_view model) {
   const shared::ItemDef* item = shared::item_by_name(model);
   if (!item || !item->hand) return std::nullopt;
@@ -320,26 +278,29 @@ std::optional<std::string_view> bone_alias(std::string_view node_name) {
 Grip held_grip_on(const HeldGrips& grips, std::string_view model, std::string_view bone,
                   std::optional<std::string_view> other_bone, const Grip& fallback) {
   const GripTable& table = grips.grips;
-  // The catalogue is asked only once a model key has missed, which on the game rig is rare.
-  std::optional<std::optional<std::string_view>> kind;
-  const auto kind_of = [&] {
-    if (!kind) kind = hand_kind_of(model);
+  // One probe finds every key of the model; most models on the game rig have none.
+  const GripTable::Group* own = table.group(model);
+  // The catalogue is asked only once a model key has missed.
+  std::optional<const GripTable::Group*> kind;
+  const auto kind_keys = [&]() -> const GripTable::Group* {
+    if (!kind) {
+      const auto hand = hand_kind_of(model);
+      kind = hand ? table.group(*hand) : nullptr;
+    }
     return *kind;
   };
-  // On the game rig the first key usually hits; past it, one probe spares the model's other keys.
-  if (other_bone)
-    if (const Grip* grip = find_joined(table, model, *other_bone)) return *grip;
-  const bool model_keys = has_key_starting(table, model);
   if (other_bone) {
-    if (const auto hand = kind_of())
-      if (const Grip* grip = find_joined(table, *hand, *other_bone)) return *grip;
+    if (own)
+      if (const Grip* grip = own->on(*other_bone)) return *grip;
+    if (const auto* hand = kind_keys())
+      if (const Grip* grip = hand->on(*other_bone)) return *grip;
   }
-  if (model_keys) {
-    if (const Grip* grip = find_joined(table, model, bone)) return *grip;
-    if (const Grip* grip = find_bare(table, model)) return *grip;
+  if (own) {
+    if (const Grip* grip = own->on(bone)) return *grip;
+    if (own->bare) return *own->bare;
   }
-  if (const auto hand = kind_of())
-    if (const Grip* grip = find_joined(table, *hand, bone)) return *grip;
+  if (const auto* hand = kind_keys())
+    if (const Grip* grip = hand->on(bone)) return *grip;
   return fallback;
 }
 
@@ -349,12 +310,13 @@ Grip held_grip(const HeldGrips& grips, std::string_view model, std::string_view 
 
 Grip worn_grip_on(const WornGrips& grips, std::string_view model, const Mount& mount,
                   std::optional<std::string_view> other_bone) {
-  const GripTable& table = grips.grips;
+  const GripTable::Group* own = grips.grips.group(model);
+  if (!own) return mount.grip;
   if (other_bone)
-    if (const Grip* grip = find_joined(table, model, *other_bone)) return *grip;
-  if (const Grip* grip = find_joined(table, model, mount.bone)) return *grip;
-  const Grip* tuned = find_bare(table, model);
-  if (!tuned) return mount.grip;
+    if (const Grip* grip = own->on(*other_bone)) return *grip;
+  if (const Grip* grip = own->on(mount.bone)) return *grip;
+  if (!own->bare) return mount.grip;
+  const Grip* tuned = &*own->bare;
 
   const auto index = default_mount(mount.slot);
   const Mount& base = index ? MOUNTS[*index] : mount;

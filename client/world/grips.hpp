@@ -4,33 +4,19 @@
 
 #include <array>
 #include <cstddef>
-#include <map>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
-#include <glm/vec3.hpp>
-
+#include "client/world/grip_table.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/ecs/query.hpp"
-#include "engine/transform/transform.hpp"
 #include "shared/equipment.hpp"
 
 namespace client {
-
-struct Grip {
-  glm::vec3 t{0.0f};  // translation in the bone's space
-  glm::vec3 r{0.0f};  // intrinsic X-Y-Z Euler angles, radians
-  float s = 1.0f;     // uniform scale
-
-  // Rotation Rx(rx) * Ry(ry) * Rz(rz).
-  engine::Transform transform() const;
-  bool operator==(const Grip&) const = default;
-};
 
 // The held main-hand item.
 struct WeaponGrip {
@@ -44,9 +30,6 @@ struct ShieldGrip {
 struct DaggerGrip {
   Grip grip{{0.059f, -0.01f, 0.013f}, {1.56f, 0.018f, 1.001f}, 0.9f};
 };
-
-// Keys: "model@bone", the bare model name, or "HandKind@bone".
-using GripTable = std::map<std::string, Grip, std::less<>>;
 
 GripTable builtin_held_grips();
 

@@ -13,12 +13,14 @@ namespace engine {
 
 namespace {
 
-// Whether anything below (and at) each node needs an animation player: a skinned mesh, a joint or a
-// node that a clip of the file animates.
+// Whether each node can be moved by a clip, so that its top node needs an animation player: a joint of a
+// skin (clips for it may live in another file) or a node that a clip of the file animates. A skinned mesh
+// itself is not: it follows its joints, and a body laid beside its skeleton as a top node of its own would
+// otherwise get a player that drives nothing, and be the one found by a search for the model's player.
 std::vector<bool> needs_player(const Scene& scene) {
   std::vector<bool> marked(scene.nodes.size(), false);
   for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
-    marked[n] = scene.nodes[n].animated || scene.nodes[n].skin.has_value();
+    marked[n] = scene.nodes[n].animated;
   }
   for (const SceneSkin& skin : scene.skins) {
     for (const uint32_t joint : skin.joints)

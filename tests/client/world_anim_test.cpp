@@ -15,10 +15,10 @@ namespace {
 constexpr float DT = 1.0f / 64.0f;  // exact in binary
 
 struct AnimClient : HeadlessClient {
-  AnimClient() : HeadlessClient(generated_assets_config()) {
+  explicit AnimClient(AppState screen = AppState::Game) : HeadlessClient(generated_assets_config()) {
     app.use_manual_clock(std::chrono::microseconds(15625));
     app.update();
-    request(AppState::Game);
+    request(screen);
     app.update();
   }
   engine::World& world() { return app.world(); }
@@ -75,6 +75,28 @@ struct AnimClient : HeadlessClient {
 
 const Moving RUNNING{0.0f, true, true};
 const Moving WALKING{0.0f, true, false};
+
+// The character list and the creation screen show their heroes walking and idling as the world does.
+TEST(AnimControl, AnimatesInTheWorldAndOnTheCharacterScreensOnly) {
+  struct Case {
+    AppState screen;
+    bool animated;
+  };
+  for (const Case c : {Case{AppState::Game, true}, Case{AppState::Characters, true},
+                       Case{AppState::CreateCharacter, true}, Case{AppState::Login, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.screen));
+    AnimClient client(c.screen);
+    ASSERT_EQ(client.state(), c.screen);
+    const HeroModel model = client.assets().hero_for("Warrior", "m");
+    const engine::Entity e = client.world().spawn(AnimCtl{}, full_clip_set(model.clips), WALKING,
+                                                  engine::Transform{}, engine::SceneInstance{model.scene});
+    ASSERT_TRUE(client.update_until([&] { return client.world().has<engine::SceneInstanceReady>(e); }));
+    client.frames(2);
+    EXPECT_EQ(client.ctl(e).state != AnimState::None, c.animated);
+    EXPECT_EQ(client.ctl(e).player.has_value(), c.animated);
+    if (c.animated) EXPECT_EQ(client.slot_playing(e), AnimSlot::Walk);
+  }
+}
 
 TEST(AnimControl, AttackPlaysOnceThenTheLoopRestarts) {
   AnimClient client;

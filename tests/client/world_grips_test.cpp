@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <unordered_set>
 
 #include <glm/gtc/quaternion.hpp>
@@ -67,6 +69,46 @@ TEST(HeldGrips, BuiltInEntriesKeepTheirOddValues) {
             (Grip{{0.059f, -0.01f, 0.013f}, {1.551f, 1.001f, -0.787f}, 0.9f}));
   EXPECT_EQ(table.at("Pickaxe_01@hand_r"), (Grip{{0.013f, 0.15f, 0.281f}, {-4.926f, 0.27f, -0.134f}, 0.85f}));
   EXPECT_EQ(table.at("Sword_20@hand_r").s, 1.0f);
+}
+
+// The Tune window edits the live tables by key; each edit shows in the next lookup.
+TEST(GripTable, EditsByKeyShowInTheLookups) {
+  HeldGrips held;
+  const Grip builtin = held.grips.at("Staff@hand_r");
+  EXPECT_EQ(held_grip(held, "Staff_04", "hand_r", ODD), builtin);
+
+  EXPECT_TRUE(held.grips.emplace("Staff_04@hand_r", ODD));
+  EXPECT_FALSE(held.grips.emplace("Staff_04@hand_r", Grip{}));
+  EXPECT_EQ(held.grips.size(), 34u);
+  EXPECT_EQ(held_grip(held, "Staff_04", "hand_r", Grip{}), ODD);
+  held.grips.find("Staff_04@hand_r")->s = 0.5f;
+  EXPECT_EQ(held_grip(held, "Staff_04", "hand_r", Grip{}).s, 0.5f);
+  held.grips.insert_or_assign("Staff@hand_r", ODD);
+  EXPECT_EQ(held.grips.size(), 34u);
+
+  EXPECT_TRUE(held.grips.erase("Staff_04@hand_r"));
+  EXPECT_FALSE(held.grips.erase("Staff_04@hand_r"));
+  EXPECT_FALSE(held.grips.erase("Staff_04"));
+  EXPECT_FALSE(held.grips.group("Staff_04"));
+  EXPECT_EQ(held_grip(held, "Staff_04", "hand_r", Grip{}), ODD);
+  EXPECT_TRUE(held.grips.erase("Staff@hand_r"));
+  EXPECT_EQ(held_grip(held, "Staff_04", "hand_r", Grip{}), Grip{});
+  EXPECT_EQ(held.grips.size(), 32u);
+  EXPECT_EQ(held.grips.entries().size(), 32u);
+  EXPECT_THROW(held.grips.at("Staff@hand_r"), std::out_of_range);
+
+  // Only the first at sign splits: a bone name may hold another.
+  GripTable table;
+  table.emplace("Gloves@rig@hand_l", ODD);
+  table.emplace("Gloves", Grip{});
+  EXPECT_EQ(table.at("Gloves@rig@hand_l"), ODD);
+  EXPECT_FALSE(table.contains("Gloves@rig"));
+  std::vector<std::string> keys;
+  for (const auto& [key, grip] : table.entries())
+    keys.push_back(key);
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<std::string>{"Gloves", "Gloves@rig@hand_l"}));
+  EXPECT_EQ(table.find("Gloves@rig@hand_l"), &table.at("Gloves@rig@hand_l"));
 }
 
 TEST(WornGrips, EmptyTableGivesEachMountItsOwnGrip) {

@@ -103,6 +103,29 @@ TEST(GltfScene, InstanceSpawnsTheNodeTreeWithMeshesMaterialsSkinAndPlayer) {
   EXPECT_EQ(roots, 1u);
 }
 
+// The generated heroes' layout: the skeleton and the skinned body as two top nodes. Only the skeleton can
+// be moved, so only its top node gets a player, the one a search below the model finds.
+TEST(GltfScene, ABodyBesideItsSkeletonGetsNoPlayerOfItsOwn) {
+  SceneApp s;
+  fixture::GltfBuilder split = fixture::skinned_column(false);
+  split.doc["nodes"][0]["children"] = nlohmann::json::array({1});
+  split.doc["scenes"][0]["nodes"] = nlohmann::json::array({0, 3});
+  s.dir.write("split.glb", split.glb());
+  s.start();
+  const Entity holder =
+      s.world().spawn(Transform{}, SceneInstance{s.server().load<Scene>("split.glb#Scene0")});
+  fixture::settle(s.app);
+
+  const Entity root = named(s.world(), "root");
+  const Entity body = named(s.world(), "body");
+  ASSERT_FALSE(body.is_null());
+  EXPECT_EQ(s.world().get<Parent>(body)->entity, holder);
+  EXPECT_NE(s.world().get<AnimationPlayer>(root), nullptr);
+  EXPECT_EQ(s.world().get<AnimationPlayer>(body), nullptr);
+  EXPECT_EQ(s.world().get<AnimatedNode>(body), nullptr);
+  EXPECT_EQ(s.world().query<const AnimationPlayer>().count(), 1u);
+}
+
 // The hero case: the body file has no clips, the clips live in another file with the same node names.
 TEST(GltfScene, ClipFromAnotherFileDrivesABodyWithoutClips) {
   SceneApp s;
