@@ -999,6 +999,9 @@ LoadOutput load_gltf_file(LoadContext& context) {
     return out;
   }
 
+  // The reader holds its own copy of every buffer now; giving the file's bytes back before the meshes are
+  // made lets the meshes reuse that memory instead of touching as much again.
+  std::vector<uint8_t>().swap(context.bytes);
   Converter converter{model, context, images, out};
   if (auto f = converter.run()) {
     LoadOutput failed;
