@@ -324,6 +324,22 @@ Result<JointList> read_joints(const tg::Model& model, int index) {
   const std::size_t size = component_size(elements.component_type);
   JointList list;
   list.joints.resize(static_cast<std::size_t>(elements.count));
+  if (elements.component_type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
+      elements.component_type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) {
+    // The widths joint lists are written in, read without a per-component switch.
+    uint16_t largest = 0;
+    for (std::size_t i = 0; i < list.joints.size(); ++i) {
+      const uint8_t* item = elements.base + i * elements.stride;
+      for (std::size_t c = 0; c < 4; ++c) {
+        uint16_t joint = item[c];
+        if (size == 2) std::memcpy(&joint, item + c * 2, 2);
+        list.joints[i][c] = joint;
+        largest = std::max(largest, joint);
+      }
+    }
+    if (!list.joints.empty()) list.largest = static_cast<float>(largest);
+    return list;
+  }
   for (std::size_t i = 0; i < list.joints.size(); ++i) {
     const uint8_t* item = elements.base + i * elements.stride;
     for (std::size_t c = 0; c < 4; ++c) {
