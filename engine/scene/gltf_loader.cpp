@@ -258,11 +258,9 @@ Fault component_fault(int type, const char* what, int index) {
   return fault("{} accessor {}: 32-bit integers are only allowed for indices", what, index);
 }
 
-// The elements of `range` as floats into `out`, which holds `range.count * components` of them. Each
-// component goes through `each` on its way in (the largest joint index is noted so).
-template <class Each>
+// The elements of `range` as floats into `out`, which holds `range.count * components` of them.
 std::optional<Fault> write_floats(const ElementRange& range, std::size_t components, float* out,
-                                  const char* what, int index, Each&& each) {
+                                  const char* what, int index) {
   const std::size_t size = component_size(range.component_type);
   if (range.component_type == TINYGLTF_COMPONENT_TYPE_FLOAT && range.stride == size * components) {
     // Tightly packed floats, the common case, are copied as one block.
@@ -277,7 +275,6 @@ std::optional<Fault> write_floats(const ElementRange& range, std::size_t compone
     for (std::size_t c = 0; c < components; ++c) {
       const auto value = component_value(item + c * size, range.component_type, range.normalized);
       if (!value) return component_fault(range.component_type, what, index);
-      each(*value);
       *out++ = *value;
     }
   }
@@ -293,8 +290,7 @@ Result<std::vector<V>> read_vectors(const tg::Model& model, int index, const cha
   if (auto* f = std::get_if<Fault>(&range)) return *f;
   const ElementRange& elements = std::get<ElementRange>(range);
   std::vector<V> out(static_cast<std::size_t>(elements.count));
-  if (auto f = write_floats(elements, components, reinterpret_cast<float*>(out.data()), what, index,
-                            [](float) {})) {
+  if (auto f = write_floats(elements, components, reinterpret_cast<float*>(out.data()), what, index)) {
     return *f;
   }
   return out;
@@ -307,7 +303,7 @@ Result<std::vector<float>> read_accessor(const tg::Model& model, int index, std:
   if (auto* f = std::get_if<Fault>(&range)) return *f;
   const ElementRange& elements = std::get<ElementRange>(range);
   std::vector<float> out(static_cast<std::size_t>(elements.count) * components);
-  if (auto f = write_floats(elements, components, out.data(), what, index, [](float) {})) return *f;
+  if (auto f = write_floats(elements, components, out.data(), what, index)) return *f;
   return out;
 }
 
