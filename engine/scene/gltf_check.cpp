@@ -1,9 +1,8 @@
 #include "engine/scene/gltf_check.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <fmt/format.h>
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <span>
 
@@ -11,10 +10,10 @@ namespace engine {
 
 namespace {
 
-using nlohmann::json;
-
 // The glTF reader drops a property of the wrong JSON type without a word, which leaves an empty mesh or a
-// lost texture; so every property the converter relies on is described here with its type and checked first.
+// lost texture; so every property the converter relies on is described here with its type and checked first,
+// on the text itself: the reader builds its own document afterwards, and a second one here would cost as
+// much.
 enum class Kind : uint8_t { Object, Array, String, Integer, Number, Boolean };
 
 struct Shape;
@@ -155,20 +154,31 @@ constexpr Member document_members[] = {{"asset", asset},
                                        {"extensionsRequired", strings}};
 constexpr Shape document{Kind::Object, document_members};
 
-bool is_kind(const json& value, Kind kind) {
+// What one JSON value is, as far as the check needs to know.
+enum class Token : uint8_t { Object, Array, String, Integer, Float, Boolean, Null };
+
+struct ValueInfo {
+  Token token = Token::Null;
+  bool negative = false;        // of an integer
+  uint64_t unsigned_value = 0;  // of a non-negative integer
+  std::string_view raw;         // the value's text as written
+  std::size_t count = 0;        // of an array: its elements
+};
+
+bool is_kind(const ValueInfo& value, Kind kind) {
   switch (kind) {
     case Kind::Object:
-      return value.is_object();
+      return value.token == Token::Object;
     case Kind::Array:
-      return value.is_array();
+      return value.token == Token::Array;
     case Kind::String:
-      return value.is_string();
+      return value.token == Token::String;
     case Kind::Integer:
-      return value.is_number_integer();
+      return value.token == Token::Integer;
     case Kind::Number:
-      return value.is_number();
+      return value.token == Token::Integer || value.token == Token::Float;
     case Kind::Boolean:
-      return value.is_boolean();
+      return value.token == Token::Boolean;
   }
   return false;
 }
@@ -206,79 +216,328 @@ std::string path_text(const PathStep* step) {
   return text.empty() ? std::string(step->name) : text + "." + std::string(step->name);
 }
 
-std::optional<std::string> shape_fault(const json& value, const Shape& shape, const PathStep* path) {
-  if (!is_kind(value, shape.kind)) return fmt::format("{} is not {}", path_text(path), kind_text(shape.kind));
-  if (shape.kind == Kind::Array && shape.items) {
-    for (std::size_t i = 0; i < value.size(); ++i) {
-      const PathStep step{path, {}, i};
-      if (auto fault = shape_fault(value[i], *shape.items, &step)) return fault;
+// What the checks after the types need of the document's top level; a member written twice counts as the
+// glTF reader counts it, by its last value.
+struct TopLevel {
+  std::optional<ValueInfo> asset;
+  std::optional<ValueInfo> scene;
+  std::optional<ValueInfo> scenes;
+  std::optional<ValueInfo> extensions_required;
+};
+
+// Deeper text is not judged here; the loader refuses nesting far shallower than this before it asks.
+constexpr int MAX_CHECK_DEPTH = 256;
+
+// Reads JSON text value by value, without building anything, and notes the first value whose type differs
+// from its shape. Text that is not JSON stops it (`broken`): the glTF reader then reports it.
+class Scanner {
+ public:
+  explicit Scanner(std::string_view text) : text_(text) {}
+
+  std::optional<std::string> first_fault;
+  bool broken = false;
+  TopLevel top;  // of the text that `document` read
+
+  // The one value the text holds, checked against `shape` (none: not checked).
+  std::optional<ValueInfo> document(const Shape* shape) {
+    if (text_.starts_with("\xEF\xBB\xBF")) at_ = 3;
+    auto info = value(shape, nullptr, 0);
+    skip_space();
+    if (!info || at_ != text_.size()) return fail();
+    return info;
+  }
+
+  // Calls `each(name, info)` for every member of the object `raw` (the text of one object value).
+  template <class Each>
+  static void members(std::string_view raw, Each&& each) {
+    Scanner scanner(raw);
+    scanner.skip_space();
+    if (!scanner.take('{')) return;
+    scanner.skip_space();
+    if (scanner.take('}')) return;
+    for (;;) {
+      scanner.skip_space();
+      const auto name = scanner.string_body();
+      scanner.skip_space();
+      if (!name || !scanner.take(':')) return;
+      const auto info = scanner.value(nullptr, nullptr, 0);
+      if (!info) return;
+      each(*name, *info);
+      scanner.skip_space();
+      if (!scanner.take(',')) return;
     }
   }
-  if (shape.kind == Kind::Object) {
-    for (const Member& member : shape.members) {
-      const auto found = value.find(member.name);
-      if (found == value.end()) continue;
-      const PathStep step{path, member.name};
-      if (auto fault = shape_fault(*found, member.shape, &step)) return fault;
+
+  // Calls `each(info)` for every element of the array `raw`.
+  template <class Each>
+  static void elements(std::string_view raw, Each&& each) {
+    Scanner scanner(raw);
+    scanner.skip_space();
+    if (!scanner.take('[')) return;
+    scanner.skip_space();
+    if (scanner.take(']')) return;
+    for (;;) {
+      const auto info = scanner.value(nullptr, nullptr, 0);
+      if (!info) return;
+      each(*info);
+      scanner.skip_space();
+      if (!scanner.take(',')) return;
     }
-    if (shape.items) {
-      for (const auto& [name, item] : value.items()) {
-        const PathStep step{path, name};
-        if (auto fault = shape_fault(item, *shape.items, &step)) return fault;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+
+  std::nullopt_t fail() {
+    broken = true;
+    return std::nullopt;
+  }
+
+  void skip_space() {
+    while (at_ < text_.size()) {
+      const char c = text_[at_];
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
+      ++at_;
+    }
+  }
+
+  bool take(char c) {
+    if (at_ < text_.size() && text_[at_] == c) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+
+  bool take_word(std::string_view word) {
+    if (text_.substr(at_, word.size()) != word) return false;
+    at_ += word.size();
+    return true;
+  }
+
+  static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+  static bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+  // A string from its opening quote; the answer is its text between the quotes, escapes as written.
+  std::optional<std::string_view> string_body() {
+    if (!take('"')) return std::nullopt;
+    const std::size_t start = at_;
+    while (at_ < text_.size()) {
+      const auto c = static_cast<unsigned char>(text_[at_]);
+      if (c == '"') return text_.substr(start, at_++ - start);
+      if (c < 0x20) return std::nullopt;
+      if (c == '\\') {
+        if (++at_ >= text_.size()) return std::nullopt;
+        const char e = text_[at_];
+        if (e == 'u') {
+          for (int k = 1; k <= 4; ++k) {
+            if (at_ + k >= text_.size() || !is_hex(text_[at_ + k])) return std::nullopt;
+          }
+          at_ += 4;
+        } else if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
+          return std::nullopt;
+        }
+      }
+      ++at_;
+    }
+    return std::nullopt;
+  }
+
+  // A number as the JSON reader sees it: an integer when written without fraction or exponent and small
+  // enough for 64 bits, otherwise a float.
+  bool number(ValueInfo& info) {
+    const std::size_t start = at_;
+    info.negative = take('-');
+    const std::size_t digits = at_;
+    if (take('0')) {
+    } else if (at_ < text_.size() && is_digit(text_[at_])) {
+      while (at_ < text_.size() && is_digit(text_[at_]))
+        ++at_;
+    } else {
+      return false;
+    }
+    const std::size_t digits_end = at_;
+    bool whole = true;
+    if (take('.')) {
+      whole = false;
+      if (at_ >= text_.size() || !is_digit(text_[at_])) return false;
+      while (at_ < text_.size() && is_digit(text_[at_]))
+        ++at_;
+    }
+    if (take('e') || take('E')) {
+      whole = false;
+      if (!take('+')) take('-');
+      if (at_ >= text_.size() || !is_digit(text_[at_])) return false;
+      while (at_ < text_.size() && is_digit(text_[at_]))
+        ++at_;
+    }
+    info.token = Token::Float;
+    if (whole) {
+      const char* first = text_.data() + (info.negative ? start : digits);
+      const char* last = text_.data() + digits_end;
+      if (info.negative) {
+        int64_t v = 0;
+        if (std::from_chars(first, last, v).ec == std::errc{}) info.token = Token::Integer;
+      } else if (std::from_chars(first, last, info.unsigned_value).ec == std::errc{}) {
+        info.token = Token::Integer;
       }
     }
+    return true;
   }
-  return std::nullopt;
-}
+
+  // One value, checked against `shape` where there is one; none once the text stops being JSON.
+  std::optional<ValueInfo> value(const Shape* shape, const PathStep* path, int depth) {
+    skip_space();
+    if (at_ >= text_.size() || depth > MAX_CHECK_DEPTH) return fail();
+    ValueInfo info;
+    const std::size_t start = at_;
+    const char c = text_[at_];
+    if (c == '{') {
+      info.token = Token::Object;
+    } else if (c == '[') {
+      info.token = Token::Array;
+    } else if (c == '"') {
+      info.token = Token::String;
+      if (!string_body()) return fail();
+    } else if (take_word("true") || take_word("false")) {
+      info.token = Token::Boolean;
+    } else if (take_word("null")) {
+      info.token = Token::Null;
+    } else if (!number(info)) {
+      return fail();
+    }
+    if (shape && !is_kind(info, shape->kind)) {
+      if (!first_fault) first_fault = fmt::format("{} is not {}", path_text(path), kind_text(shape->kind));
+      shape = nullptr;
+    }
+    if (info.token == Token::Object && !object(shape, path, depth)) return fail();
+    if (info.token == Token::Array && !array(shape, path, depth, info.count)) return fail();
+    info.raw = text_.substr(start, at_ - start);
+    return info;
+  }
+
+  void note_top_level(std::string_view name, const ValueInfo& info) {
+    if (name == "asset") top.asset = info;
+    if (name == "scene") top.scene = info;
+    if (name == "scenes") top.scenes = info;
+    if (name == "extensionsRequired") top.extensions_required = info;
+  }
+
+  bool object(const Shape* shape, const PathStep* path, int depth) {
+    take('{');
+    skip_space();
+    if (take('}')) return true;
+    for (;;) {
+      skip_space();
+      const auto name = string_body();
+      skip_space();
+      if (!name || !take(':')) return false;
+      const Shape* member = nullptr;
+      if (shape) {
+        const auto listed = std::find_if(shape->members.begin(), shape->members.end(),
+                                         [&](const Member& m) { return m.name == *name; });
+        member = listed != shape->members.end() ? &listed->shape : shape->items;
+      }
+      const PathStep step{path, *name};
+      const auto info = value(member, &step, depth + 1);
+      if (!info) return false;
+      if (depth == 0) note_top_level(*name, *info);
+      skip_space();
+      if (take('}')) return true;
+      if (!take(',')) return false;
+    }
+  }
+
+  bool array(const Shape* shape, const PathStep* path, int depth, std::size_t& count) {
+    take('[');
+    skip_space();
+    if (take(']')) return true;
+    for (;;) {
+      const PathStep step{path, {}, count};
+      if (!value(shape ? shape->items : nullptr, &step, depth + 1)) return false;
+      ++count;
+      skip_space();
+      if (take(']')) return true;
+      if (!take(',')) return false;
+    }
+  }
+};
 
 // Only 2.x is read: a 1.0 file has other shapes throughout and would otherwise load as an empty model.
-std::optional<std::string> version_fault(const json& root) {
-  const auto asset_member = root.find("asset");
-  if (asset_member == root.end() || !asset_member->is_object() || !asset_member->contains("version")) {
-    return std::string("has no asset.version; only glTF version 2.x is read");
+std::optional<std::string> version_fault(const TopLevel& top) {
+  std::optional<ValueInfo> version;
+  if (top.asset && top.asset->token == Token::Object) {
+    Scanner::members(top.asset->raw, [&](std::string_view name, const ValueInfo& info) {
+      if (name == "version") version = info;
+    });
   }
-  const json& version = (*asset_member)["version"];
-  if (!version.is_string())
+  if (!version) return std::string("has no asset.version; only glTF version 2.x is read");
+  if (version->token != Token::String)
     return std::string("asset.version is not a string; only glTF version 2.x is read");
-  const auto& text = version.get_ref<const std::string&>();
+  const std::string_view text = version->raw.substr(1, version->raw.size() - 2);
   const bool two = text.size() > 2 && text.starts_with("2.") &&
                    std::all_of(text.begin() + 2, text.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (!two) return fmt::format("glTF version \"{}\" is not supported; only version 2.x is read", text);
   return std::nullopt;
 }
 
-std::optional<std::string> required_extension_fault(const json& root) {
-  const auto required = root.find("extensionsRequired");
-  if (required == root.end()) return std::nullopt;
-  for (const auto& name : *required) {
-    const auto& text = name.get_ref<const std::string&>();
-    if (std::find(SUPPORTED_GLTF_EXTENSIONS.begin(), SUPPORTED_GLTF_EXTENSIONS.end(), text) ==
-        SUPPORTED_GLTF_EXTENSIONS.end()) {
-      return fmt::format("requires the unsupported extension {}", text);
+std::optional<std::string> required_extension_fault(const TopLevel& top) {
+  if (!top.extensions_required) return std::nullopt;
+  std::optional<std::string> fault;
+  Scanner::elements(top.extensions_required->raw, [&](const ValueInfo& item) {
+    const std::string_view text = item.raw.substr(1, item.raw.size() - 2);
+    if (!fault && std::find(SUPPORTED_GLTF_EXTENSIONS.begin(), SUPPORTED_GLTF_EXTENSIONS.end(), text) ==
+                      SUPPORTED_GLTF_EXTENSIONS.end()) {
+      fault = fmt::format("requires the unsupported extension {}", text);
     }
-  }
-  return std::nullopt;
+  });
+  return fault;
 }
 
-std::optional<std::string> default_scene_fault(const json& root) {
-  const auto chosen = root.find("scene");
-  if (chosen == root.end()) return std::nullopt;
-  const auto scenes = root.find("scenes");
-  const std::size_t count = scenes == root.end() ? 0 : scenes->size();
-  if (chosen->is_number_unsigned() && chosen->get<uint64_t>() < count) return std::nullopt;
-  return fmt::format("the default scene {} does not exist (the file has {} scenes)", chosen->dump(), count);
+// The value as it would be written compactly: its text without the blanks between tokens.
+std::string compact(std::string_view raw) {
+  std::string text;
+  bool in_string = false;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (in_string) {
+      text += c;
+      if (c == '\\' && i + 1 < raw.size()) {
+        text += raw[++i];
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+      text += c;
+      in_string = c == '"';
+    }
+  }
+  return text;
+}
+
+std::optional<std::string> default_scene_fault(const TopLevel& top) {
+  if (!top.scene) return std::nullopt;
+  const std::size_t count = top.scenes ? top.scenes->count : 0;
+  const ValueInfo& chosen = *top.scene;
+  if (chosen.token == Token::Integer && !chosen.negative && chosen.unsigned_value < count)
+    return std::nullopt;
+  return fmt::format("the default scene {} does not exist (the file has {} scenes)", compact(chosen.raw),
+                     count);
 }
 
 }  // namespace
 
 std::optional<std::string> gltf_json_fault(std::string_view json_text) {
-  const json root = json::parse(json_text.begin(), json_text.end(), nullptr, false);
-  if (root.is_discarded()) return std::nullopt;
-  if (!root.is_object()) return std::string("the document is not a JSON object");
-  if (auto fault = version_fault(root)) return fault;
-  if (auto fault = shape_fault(root, document, nullptr)) return fault;
-  if (auto fault = required_extension_fault(root)) return fault;
-  return default_scene_fault(root);
+  Scanner scanner(json_text);
+  const auto root = scanner.document(&document);
+  if (scanner.broken || !root) return std::nullopt;
+  if (root->token != Token::Object) return std::string("the document is not a JSON object");
+  const TopLevel& top = scanner.top;
+  if (auto fault = version_fault(top)) return fault;
+  if (scanner.first_fault) return scanner.first_fault;
+  if (auto fault = required_extension_fault(top)) return fault;
+  return default_scene_fault(top);
 }
 
 }  // namespace engine

@@ -168,10 +168,18 @@ bool view_fits(const tg::BufferView& view, const tg::Buffer& buffer) {
   return view.byteStride <= 252 && view.byteOffset <= size && view.byteLength <= size - view.byteOffset;
 }
 
-// An accessor's elements as floats (normalised integers scaled to 0..1 or -1..1), or as plain integers.
-// Checks the whole chain (accessor, view, buffer) against the bytes that are really there.
-Result<std::vector<float>> read_accessor(const tg::Model& model, int index, std::size_t components,
-                                         const char* what, bool as_integers = false) {
+// Where an accessor's elements lie in their buffer, once the whole chain (accessor, view, buffer) has been
+// checked against the bytes that are really there.
+struct ElementRange {
+  const uint8_t* base = nullptr;
+  uint64_t count = 0;
+  uint64_t stride = 0;
+  int component_type = 0;
+  bool normalized = false;
+};
+
+Result<ElementRange> locate_accessor(const tg::Model& model, int index, std::size_t components,
+                                     const char* what, bool as_integers) {
   if (index < 0 || static_cast<std::size_t>(index) >= model.accessors.size()) {
     return fault("{} accessor {} out of range", what, index);
   }
@@ -209,56 +217,135 @@ Result<std::vector<float>> read_accessor(const tg::Model& model, int index, std:
   if (as_integers && accessor.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) {
     return fault("{} accessor {} must hold integers", what, index);
   }
+  return ElementRange{buffer.data.data() + view.byteOffset + accessor.byteOffset, count, stride,
+                      accessor.componentType, accessor.normalized};
+}
 
-  std::vector<float> out(static_cast<std::size_t>(count) * components);
-  const uint8_t* base = buffer.data.data() + view.byteOffset + accessor.byteOffset;
-  if (accessor.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT && stride == element) {
-    // Tightly packed floats, the common case, are copied as one block.
-    std::memcpy(out.data(), base, out.size() * sizeof(float));
-    if (!std::all_of(out.begin(), out.end(), [](float v) { return std::isfinite(v); })) {
-      return fault("{} accessor {} holds a non-finite value", what, index);
+// One component as a float: normalised integers scaled to 0..1 or -1..1, others as they are; none for a
+// non-finite float or a 32-bit integer, which only index lists may hold.
+std::optional<float> component_value(const uint8_t* p, int type, bool normalized) {
+  switch (type) {
+    case TINYGLTF_COMPONENT_TYPE_FLOAT: {
+      float value;
+      std::memcpy(&value, p, 4);
+      if (!std::isfinite(value)) return std::nullopt;
+      return value;
     }
-    return out;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+      return normalized ? static_cast<float>(*p) / 255.0f : static_cast<float>(*p);
+    case TINYGLTF_COMPONENT_TYPE_BYTE: {
+      const auto v = static_cast<int8_t>(*p);
+      return normalized ? std::max(static_cast<float>(v) / 127.0f, -1.0f) : static_cast<float>(v);
+    }
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+      uint16_t v;
+      std::memcpy(&v, p, 2);
+      return normalized ? static_cast<float>(v) / 65535.0f : static_cast<float>(v);
+    }
+    case TINYGLTF_COMPONENT_TYPE_SHORT: {
+      int16_t v;
+      std::memcpy(&v, p, 2);
+      return normalized ? std::max(static_cast<float>(v) / 32767.0f, -1.0f) : static_cast<float>(v);
+    }
+    default:
+      return std::nullopt;
   }
-  for (uint64_t i = 0; i < count; ++i) {
-    const uint8_t* item = base + i * stride;
+}
+
+Fault component_fault(int type, const char* what, int index) {
+  if (type == TINYGLTF_COMPONENT_TYPE_FLOAT)
+    return fault("{} accessor {} holds a non-finite value", what, index);
+  return fault("{} accessor {}: 32-bit integers are only allowed for indices", what, index);
+}
+
+// The elements of `range` as floats into `out`, which holds `range.count * components` of them.
+std::optional<Fault> write_floats(const ElementRange& range, std::size_t components, float* out,
+                                  const char* what, int index) {
+  const std::size_t size = component_size(range.component_type);
+  if (range.component_type == TINYGLTF_COMPONENT_TYPE_FLOAT && range.stride == size * components) {
+    // Tightly packed floats, the common case, are copied as one block.
+    const std::size_t total = static_cast<std::size_t>(range.count) * components;
+    if (total > 0) std::memcpy(out, range.base, total * sizeof(float));
+    if (!std::all_of(out, out + total, [](float v) { return std::isfinite(v); }))
+      return component_fault(range.component_type, what, index);
+    return std::nullopt;
+  }
+  for (uint64_t i = 0; i < range.count; ++i) {
+    const uint8_t* item = range.base + i * range.stride;
     for (std::size_t c = 0; c < components; ++c) {
-      const uint8_t* p = item + c * size;
-      float value = 0.0f;
-      switch (accessor.componentType) {
-        case TINYGLTF_COMPONENT_TYPE_FLOAT:
-          std::memcpy(&value, p, 4);
-          if (!std::isfinite(value)) return fault("{} accessor {} holds a non-finite value", what, index);
-          break;
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-          value = accessor.normalized ? static_cast<float>(*p) / 255.0f : static_cast<float>(*p);
-          break;
-        case TINYGLTF_COMPONENT_TYPE_BYTE: {
-          const auto v = static_cast<int8_t>(*p);
-          value =
-              accessor.normalized ? std::max(static_cast<float>(v) / 127.0f, -1.0f) : static_cast<float>(v);
-          break;
-        }
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
-          uint16_t v;
-          std::memcpy(&v, p, 2);
-          value = accessor.normalized ? static_cast<float>(v) / 65535.0f : static_cast<float>(v);
-          break;
-        }
-        case TINYGLTF_COMPONENT_TYPE_SHORT: {
-          int16_t v;
-          std::memcpy(&v, p, 2);
-          value =
-              accessor.normalized ? std::max(static_cast<float>(v) / 32767.0f, -1.0f) : static_cast<float>(v);
-          break;
-        }
-        default:
-          return fault("{} accessor {}: 32-bit integers are only allowed for indices", what, index);
-      }
-      out[static_cast<std::size_t>(i) * components + c] = value;
+      const auto value = component_value(item + c * size, range.component_type, range.normalized);
+      if (!value) return component_fault(range.component_type, what, index);
+      *out++ = *value;
     }
+  }
+  return std::nullopt;
+}
+
+// An accessor's elements as float vectors, written straight into the list they end up in.
+template <class V>
+Result<std::vector<V>> read_vectors(const tg::Model& model, int index, const char* what) {
+  constexpr std::size_t components = sizeof(V) / sizeof(float);
+  static_assert(sizeof(V) == components * sizeof(float));
+  auto range = locate_accessor(model, index, components, what, false);
+  if (auto* f = std::get_if<Fault>(&range)) return *f;
+  const ElementRange& elements = std::get<ElementRange>(range);
+  std::vector<V> out(static_cast<std::size_t>(elements.count));
+  if (auto f = write_floats(elements, components, reinterpret_cast<float*>(out.data()), what, index)) {
+    return *f;
   }
   return out;
+}
+
+// An accessor's elements as floats, `components` to an element.
+Result<std::vector<float>> read_accessor(const tg::Model& model, int index, std::size_t components,
+                                         const char* what, bool as_integers = false) {
+  auto range = locate_accessor(model, index, components, what, as_integers);
+  if (auto* f = std::get_if<Fault>(&range)) return *f;
+  const ElementRange& elements = std::get<ElementRange>(range);
+  std::vector<float> out(static_cast<std::size_t>(elements.count) * components);
+  if (auto f = write_floats(elements, components, out.data(), what, index)) return *f;
+  return out;
+}
+
+// Joint indices with the largest of them, against which each skin that uses the mesh is checked.
+struct JointList {
+  std::vector<JointIndices> joints;
+  float largest = -1.0f;
+};
+
+Result<JointList> read_joints(const tg::Model& model, int index) {
+  auto range = locate_accessor(model, index, 4, "JOINTS_0", true);
+  if (auto* f = std::get_if<Fault>(&range)) return *f;
+  const ElementRange& elements = std::get<ElementRange>(range);
+  const std::size_t size = component_size(elements.component_type);
+  JointList list;
+  list.joints.resize(static_cast<std::size_t>(elements.count));
+  if (elements.component_type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
+      elements.component_type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) {
+    // The widths joint lists are written in, read without a per-component switch.
+    uint16_t largest = 0;
+    for (std::size_t i = 0; i < list.joints.size(); ++i) {
+      const uint8_t* item = elements.base + i * elements.stride;
+      for (std::size_t c = 0; c < 4; ++c) {
+        uint16_t joint = item[c];
+        if (size == 2) std::memcpy(&joint, item + c * 2, 2);
+        list.joints[i][c] = joint;
+        largest = std::max(largest, joint);
+      }
+    }
+    if (!list.joints.empty()) list.largest = static_cast<float>(largest);
+    return list;
+  }
+  for (std::size_t i = 0; i < list.joints.size(); ++i) {
+    const uint8_t* item = elements.base + i * elements.stride;
+    for (std::size_t c = 0; c < 4; ++c) {
+      const auto value = component_value(item + c * size, elements.component_type, false);
+      if (!value) return component_fault(elements.component_type, "JOINTS_0", index);
+      list.largest = std::max(list.largest, *value);
+      list.joints[i][c] = static_cast<uint16_t>(*value);
+    }
+  }
+  return list;
 }
 
 // Index lists keep their width: 8- and 16-bit lists become 16-bit, 32-bit lists stay 32-bit.
@@ -286,11 +373,14 @@ Result<MeshIndices> read_indices(const tg::Model& model, int index, std::size_t 
     }
     std::vector<uint32_t> out(static_cast<std::size_t>(count));
     const uint8_t* base = buffer.data.data() + view.byteOffset + accessor.byteOffset;
-    for (uint64_t i = 0; i < count; ++i) {
-      std::memcpy(&out[static_cast<std::size_t>(i)], base + i * stride, 4);
-      if (out[static_cast<std::size_t>(i)] >= vertex_count)
-        return fault("index out of range in accessor {}", index);
+    if (stride == 4) {
+      if (!out.empty()) std::memcpy(out.data(), base, out.size() * 4);
+    } else {
+      for (std::size_t i = 0; i < out.size(); ++i)
+        std::memcpy(&out[i], base + i * stride, 4);
     }
+    if (!out.empty() && *std::max_element(out.begin(), out.end()) >= vertex_count)
+      return fault("index out of range in accessor {}", index);
     if (out.size() % 3 != 0) return fault("index accessor {} does not hold whole triangles", index);
     return MeshIndices{std::move(out)};
   }
@@ -298,30 +388,21 @@ Result<MeshIndices> read_indices(const tg::Model& model, int index, std::size_t 
       accessor.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE) {
     return fault("index accessor {} has an invalid component type", index);
   }
-  auto values = read_accessor(model, index, 1, "index", true);
-  if (auto* f = std::get_if<Fault>(&values)) return *f;
-  const auto& list = std::get<std::vector<float>>(values);
-  std::vector<uint16_t> out(list.size());
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    out[i] = static_cast<uint16_t>(list[i]);
+  auto range = locate_accessor(model, index, 1, "index", true);
+  if (auto* f = std::get_if<Fault>(&range)) return *f;
+  const ElementRange& elements = std::get<ElementRange>(range);
+  std::vector<uint16_t> out(static_cast<std::size_t>(elements.count));
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const uint8_t* item = elements.base + i * elements.stride;
+    if (elements.component_type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE) {
+      out[i] = *item;
+    } else {
+      std::memcpy(&out[i], item, 2);
+    }
     if (out[i] >= vertex_count) return fault("index out of range in accessor {}", index);
   }
   if (out.size() % 3 != 0) return fault("index accessor {} does not hold whole triangles", index);
   return MeshIndices{std::move(out)};
-}
-
-template <class V>
-std::vector<V> as_vectors(const std::vector<float>& flat, std::size_t components) {
-  std::vector<V> out(flat.size() / components);
-  if (sizeof(V) == components * sizeof(float)) {
-    std::memcpy(out.data(), flat.data(), out.size() * sizeof(V));
-    return out;
-  }
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    for (std::size_t c = 0; c < components; ++c)
-      out[i][static_cast<glm::length_t>(c)] = flat[i * components + c];
-  }
-  return out;
 }
 
 // --- the conversion ----------------------------------------------------------------------------------
@@ -345,6 +426,7 @@ struct Converter {
   std::vector<std::vector<ScenePrimitiveSource>>
       primitives{};                                     // per mesh: the primitives that were converted
   std::vector<std::vector<glm::mat4>> skin_matrices{};  // per skin
+  std::map<int, float> largest_joint{};                 // per JOINTS_0 accessor read so far
   Gltf document{};
   Handle<StandardMaterial> default_material{};
 
@@ -554,51 +636,47 @@ struct Converter {
     const int position = attribute("POSITION");
     if (position < 0) return fault("mesh {} primitive {} has no positions", m, p);
     Mesh mesh;
-    auto positions = read_accessor(model, position, 3, "position");
+    auto positions = read_vectors<glm::vec3>(model, position, "position");
     if (auto* f = std::get_if<Fault>(&positions)) return *f;
-    mesh.positions = as_vectors<glm::vec3>(std::get<0>(positions), 3);
+    mesh.positions = std::move(std::get<0>(positions));
     const std::size_t count = mesh.positions.size();
 
-    const auto read_into = [&](const char* name, std::size_t components, auto& target,
-                               bool integers) -> std::optional<Fault> {
+    const auto read_into = [&](const char* name, auto& target) -> std::optional<Fault> {
       const int index = attribute(name);
       if (index < 0) return std::nullopt;
-      auto values = read_accessor(model, index, components, name, integers);
-      if (auto* f = std::get_if<Fault>(&values)) return *f;
-      const auto& flat = std::get<0>(values);
-      if (flat.size() != count * components)
-        return fault("mesh {} primitive {}: {} count differs", m, p, name);
       using V = typename std::decay_t<decltype(target)>::value_type;
-      target = as_vectors<V>(flat, components);
+      auto values = read_vectors<V>(model, index, name);
+      if (auto* f = std::get_if<Fault>(&values)) return *f;
+      if (std::get<0>(values).size() != count)
+        return fault("mesh {} primitive {}: {} count differs", m, p, name);
+      target = std::move(std::get<0>(values));
       return std::nullopt;
     };
-    if (auto f = read_into("NORMAL", 3, mesh.normals, false)) return *f;
-    if (auto f = read_into("TEXCOORD_0", 2, mesh.uv0, false)) return *f;
+    if (auto f = read_into("NORMAL", mesh.normals)) return *f;
+    if (auto f = read_into("TEXCOORD_0", mesh.uv0)) return *f;
     const int color = attribute("COLOR_0");
     if (color >= 0) {
-      const std::size_t components =
-          model.accessors.size() > static_cast<std::size_t>(color) &&
-                  model.accessors[static_cast<std::size_t>(color)].type == TINYGLTF_TYPE_VEC3
-              ? 3
-              : 4;
-      std::vector<glm::vec4> colors;
-      if (components == 3) {
+      const bool rgb_only = model.accessors.size() > static_cast<std::size_t>(color) &&
+                            model.accessors[static_cast<std::size_t>(color)].type == TINYGLTF_TYPE_VEC3;
+      if (rgb_only) {
         std::vector<glm::vec3> rgb;
-        if (auto f = read_into("COLOR_0", 3, rgb, false)) return *f;
+        if (auto f = read_into("COLOR_0", rgb)) return *f;
+        mesh.colors.reserve(rgb.size());
         for (const auto& c : rgb)
-          colors.emplace_back(c, 1.0f);
-      } else if (auto f = read_into("COLOR_0", 4, colors, false)) {
+          mesh.colors.emplace_back(c, 1.0f);
+      } else if (auto f = read_into("COLOR_0", mesh.colors)) {
         return *f;
       }
-      mesh.colors = std::move(colors);
     }
-    std::vector<glm::vec4> joints;
-    if (auto f = read_into("JOINTS_0", 4, joints, true)) return *f;
-    for (const auto& j : joints) {
-      mesh.joints.push_back({static_cast<uint16_t>(j.x), static_cast<uint16_t>(j.y),
-                             static_cast<uint16_t>(j.z), static_cast<uint16_t>(j.w)});
+    if (const int joints = attribute("JOINTS_0"); joints >= 0) {
+      auto list = read_joints(model, joints);
+      if (auto* f = std::get_if<Fault>(&list)) return *f;
+      auto& read = std::get<JointList>(list);
+      if (read.joints.size() != count) return fault("mesh {} primitive {}: JOINTS_0 count differs", m, p);
+      largest_joint[joints] = read.largest;
+      mesh.joints = std::move(read.joints);
     }
-    if (auto f = read_into("WEIGHTS_0", 4, mesh.weights, false)) return *f;
+    if (auto f = read_into("WEIGHTS_0", mesh.weights)) return *f;
     if (primitive.indices >= 0) {
       auto indices = read_indices(model, primitive.indices, count);
       if (auto* f = std::get_if<Fault>(&indices)) return *f;
@@ -681,11 +759,17 @@ struct Converter {
       for (const auto& primitive : model.meshes[static_cast<std::size_t>(node.mesh)].primitives) {
         const auto found = primitive.attributes.find("JOINTS_0");
         if (found == primitive.attributes.end()) continue;
-        auto values = read_accessor(model, found->second, 4, "JOINTS_0", true);
-        if (auto* f = std::get_if<Fault>(&values)) return *f;
-        for (const float j : std::get<0>(values)) {
-          if (j >= static_cast<float>(joint_count)) return fault("node {}: joint index past its skin", n);
+        float largest = -1.0f;
+        if (const auto noted = largest_joint.find(found->second); noted != largest_joint.end()) {
+          largest = noted->second;
+        } else {
+          // A primitive that was not converted (not a triangle list) is still held to its skin.
+          auto values = read_accessor(model, found->second, 4, "JOINTS_0", true);
+          if (auto* f = std::get_if<Fault>(&values)) return *f;
+          for (const float j : std::get<0>(values))
+            largest = std::max(largest, j);
         }
+        if (largest >= static_cast<float>(joint_count)) return fault("node {}: joint index past its skin", n);
       }
     }
     return std::nullopt;
@@ -927,6 +1011,9 @@ LoadOutput load_gltf_file(LoadContext& context) {
     return out;
   }
 
+  // The reader holds its own copy of every buffer now; giving the file's bytes back before the meshes are
+  // made lets the meshes reuse that memory instead of touching as much again.
+  std::vector<uint8_t>().swap(context.bytes);
   Converter converter{model, context, images, out};
   if (auto f = converter.run()) {
     LoadOutput failed;
