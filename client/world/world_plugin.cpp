@@ -8,6 +8,7 @@
 #include "client/world/campfire.hpp"
 #include "client/world/chest.hpp"
 #include "client/world/corpse_settle.hpp"
+#include "client/world/gear_systems.hpp"
 #include "client/world/grips.hpp"
 #include "client/world/motion.hpp"
 #include "client/world/movement_input.hpp"
@@ -126,6 +127,7 @@ void WorldPlugin::build(engine::App& app) {
   for (const AppState state : {AppState::Game, AppState::Characters, AppState::CreateCharacter})
     app.add_systems(engine::Update,
                     engine::system<&animate_walks>().in_set<AnimSystems>().run_if(engine::in_state(state)));
+  add_gear_systems(app);
   app.add_systems(engine::Update, engine::system<&trigger_attack_anims>().run_if(in_game));
   app.add_systems(
       engine::Update,
@@ -135,13 +137,10 @@ void WorldPlugin::build(engine::App& app) {
                           engine::system<&charview_orbit>())
           .run_if(in_game));
 
-  // Registered here with their own subsystems, under the same run conditions:
-  // - in Game: animate_walks in AnimSystems, trigger_attack_anims, the seven equipment and look systems,
-  //   the six rig overlay systems (rig_debug_freeze after AnimSystems), and the chain ui_hover_system ->
-  //   pick_system -> hud_input_system
-  //   -> placement_system;
-  // - in Characters: animate_walks, the equipment systems and the rig overlay systems;
-  // - in CreateCharacter: animate_walks and the equipment systems, without the rig overlay.
+  // Registered with their own subsystems, under the same run conditions:
+  // - in Game: the six rig overlay systems (rig_debug_freeze after AnimSystems), and the chain
+  //   ui_hover_system -> pick_system -> hud_input_system -> placement_system;
+  // - in Characters: the rig overlay systems.
 }
 
 }  // namespace client
