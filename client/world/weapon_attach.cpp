@@ -65,9 +65,27 @@ std::optional<std::string_view> parent_name(const engine::Query<const engine::Pa
   return std::nullopt;
 }
 
+// Most item models of a crowd share their inputs (the same sword on the same hand bone, the same robe on
+// the same mount), so each kind of model keeps the last look-up and its transform for the run: the tables
+// cannot change while the system runs, and the views stay valid until its commands are applied.
+struct Placement {
+  std::string_view model;
+  std::optional<std::string_view> bone;  // the node the model hangs on
+  engine::Transform transform;
+  bool filled = false;
+};
+
+template <class Lookup>
+const engine::Transform& placement(Placement& last, std::string_view model,
+                                   std::optional<std::string_view> bone, Lookup lookup) {
+  if (!last.filled || last.model != model || last.bone != bone) {
+    last = {model, bone, lookup().transform(), true};
+  }
+  return last.transform;
+}
+
 // Written only when it differs, so that an unchanged item's subtree is not propagated again.
-void place(const engine::Mut<engine::Transform>& transform, const Grip& grip) {
-  const engine::Transform placed = grip.transform();
+void place(const engine::Mut<engine::Transform>& transform, const engine::Transform& placed) {
   if (transform.read() != placed) transform.write() = placed;
 }
 
@@ -149,6 +167,29 @@ std::optional<const shared::ItemDef*> slot_change(const shared::EquipmentMap* eq
   const std::string_view now = item ? std::string_view(item->name) : std::string_view();
   if (now == old) return std::nullopt;
   return item;
+}
+
+bool shown_slot(std::string_view key) {
+  if (key == MAIN_HAND || key == OFF_HAND) return true;
+  return std::ranges::any_of(
+      MOUNT_GROUPS, [&](const MountGroup& group) { return shared::equip_slot_key(group.slot) == key; });
+}
+
+// Whether every shown slot holds what is attached for it: the cheap test that every ready figure takes in
+// every frame, walking the few filled slots instead of looking up every slot.
+bool in_step(const shared::EquipmentMap* equipment, const GearAttach& gear) {
+  std::size_t matched = 0;
+  if (equipment) {
+    for (const auto& [key, item] : *equipment) {
+      if (!shown_slot(key.view())) continue;
+      // An unknown name never matches an attached one; the slot pass then finds it counts as empty.
+      if (attached_item(gear, key.view()) != item.view()) return false;
+      if (!item.view().empty()) ++matched;
+    }
+  }
+  const auto filled =
+      std::ranges::count_if(gear.attached, [](const auto& entry) { return !entry.second.empty(); });
+  return static_cast<std::size_t>(filled) == matched;
 }
 
 // One ready figure's slots brought in step with its equipment.
@@ -271,19 +312,43 @@ void weapon_attach_system(
     engine::Resource<const WeaponGrip> weapon_grip, engine::Resource<const ShieldGrip> shield_grip,
     engine::Resource<const DaggerGrip> dagger_grip, engine::Resource<const HeldGrips> held,
     engine::Resource<const WornGrips> worn, GearFigureQuery figures, WeaponModelQuery weapons,
-    OffhandModelQuery offhands, WornPieceQuery pieces, engine::SystemLocal<GearScratch> scratch) {
-  // Grips are live: an edit in the tuning windows shows on the next frame.
-  for (auto [e, weapon, transform] : weapons) {
-    place(transform, held_grip_on(*held, weapon.model, MAIN_HAND_BONE, parent_name(parents, names, e),
-                                  weapon_grip->grip));
-  }
-  for (auto [e, offhand, transform] : offhands) {
-    const Grip& fallback = offhand.shield ? shield_grip->grip : dagger_grip->grip;
-    place(transform,
-          held_grip_on(*held, offhand.model, OFF_HAND_BONE, parent_name(parents, names, e), fallback));
-  }
-  for (auto [e, piece, transform] : pieces)
-    place(transform, worn_grip_on(*worn, piece.model, MOUNTS[piece.mount], parent_name(parents, names, e)));
+    OffhandModelQuery offhands, WornPieceQuery pieces, MovedModels<WeaponModel> moved_weapons,
+    MovedModels<OffhandModel> moved_offhands, MovedModels<WornPiece> moved_pieces,
+    RehungModels<WeaponModel> rehung_weapons, RehungModels<OffhandModel> rehung_offhands,
+    RehungModels<WornPiece> rehung_pieces, engine::SystemLocal<GearScratch> scratch) {
+  // Grips are live: an edit in the tuning windows shows on the next frame. A kind whose grips were not
+  // edited and none of whose models was moved, added or hung elsewhere already sits where its grips say,
+  // so its pass would find nothing to write.
+  const bool held_news = held.is_changed();
+  const bool weapon_news =
+      held_news || weapon_grip.is_changed() || !moved_weapons.empty() || !rehung_weapons.empty();
+  const bool offhand_news = held_news || shield_grip.is_changed() || dagger_grip.is_changed() ||
+                            !moved_offhands.empty() || !rehung_offhands.empty();
+  const bool worn_news = worn.is_changed() || !moved_pieces.empty() || !rehung_pieces.empty();
+  Placement weapon_last, shield_last, dagger_last;
+  if (weapon_news)
+    for (auto [e, weapon, transform] : weapons) {
+      const auto bone = parent_name(parents, names, e);
+      place(transform, placement(weapon_last, weapon.model, bone, [&] {
+              return held_grip_on(*held, weapon.model, MAIN_HAND_BONE, bone, weapon_grip->grip);
+            }));
+    }
+  if (offhand_news)
+    for (auto [e, offhand, transform] : offhands) {
+      const auto bone = parent_name(parents, names, e);
+      const Grip& fallback = offhand.shield ? shield_grip->grip : dagger_grip->grip;
+      place(transform, placement(offhand.shield ? shield_last : dagger_last, offhand.model, bone, [&] {
+              return held_grip_on(*held, offhand.model, OFF_HAND_BONE, bone, fallback);
+            }));
+    }
+  std::array<Placement, MOUNTS.size()> worn_last;
+  if (worn_news)
+    for (auto [e, piece, transform] : pieces) {
+      const auto bone = parent_name(parents, names, e);
+      const Mount& mount = MOUNTS[piece.mount];
+      place(transform, placement(worn_last[piece.mount], piece.model, bone,
+                                 [&] { return worn_grip_on(*worn, piece.model, mount, bone); }));
+    }
 
   Walk walk{commands, names, children, scratch->stack};
   for (auto [e, id, preview, gear_access] : figures) {
@@ -295,15 +360,12 @@ void weapon_attach_system(
       engine::log::infof(LOG_TARGET, "gear_walk: anchors={} tries={}", join_anchor_names(gear), gear.tries);
     }
     const shared::EquipmentMap* equipment = equipment_of(id, preview, *world);
+    // Looked at through the const view first, so that a figure whose slots all match is not marked.
+    if (in_step(equipment, gear_access.read())) continue;
     Dress dress{
         commands,          server,  names,    children, *held,    *worn, weapon_grip->grip, shield_grip->grip,
         dagger_grip->grip, weapons, offhands, pieces,   *scratch, e};
-    // Looked at through the const view first, so that a figure whose slots all match is not marked.
-    const GearAttach& seen = gear_access.read();
-    bool changed = slot_change(equipment, seen, MAIN_HAND) || slot_change(equipment, seen, OFF_HAND);
-    for (std::size_t i = 0; !changed && i < MOUNT_GROUPS.size(); ++i)
-      changed = slot_change(equipment, seen, shared::equip_slot_key(MOUNT_GROUPS[i].slot)).has_value();
-    if (changed) dress.run(equipment, gear_access.write());
+    dress.run(equipment, gear_access.write());
   }
 }
 

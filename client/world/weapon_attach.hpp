@@ -37,6 +37,13 @@ using WeaponModelQuery = engine::Query<engine::Entity, const WeaponModel, engine
 using OffhandModelQuery = engine::Query<engine::Entity, const OffhandModel, engine::Transform>;
 using WornPieceQuery = engine::Query<engine::Entity, const WornPiece, engine::Transform>;
 
+// The models of one kind that were moved or hung elsewhere since the last run (a new model counts as
+// both): with these empty and the kind's grips unchanged, every such model already sits on its grip.
+template <class Model>
+using MovedModels = engine::Query<engine::Entity, engine::With<Model>, engine::Changed<engine::Transform>>;
+template <class Model>
+using RehungModels = engine::Query<engine::Entity, engine::With<Model>, engine::Changed<engine::Parent>>;
+
 // Kept between runs so that a frame allocates nothing.
 struct GearScratch {
   std::vector<engine::Entity> stack;
@@ -50,6 +57,9 @@ void weapon_attach_system(
     engine::Resource<const WeaponGrip> weapon_grip, engine::Resource<const ShieldGrip> shield_grip,
     engine::Resource<const DaggerGrip> dagger_grip, engine::Resource<const HeldGrips> held,
     engine::Resource<const WornGrips> worn, GearFigureQuery figures, WeaponModelQuery weapons,
-    OffhandModelQuery offhands, WornPieceQuery pieces, engine::SystemLocal<GearScratch> scratch);
+    OffhandModelQuery offhands, WornPieceQuery pieces, MovedModels<WeaponModel> moved_weapons,
+    MovedModels<OffhandModel> moved_offhands, MovedModels<WornPiece> moved_pieces,
+    RehungModels<WeaponModel> rehung_weapons, RehungModels<OffhandModel> rehung_offhands,
+    RehungModels<WornPiece> rehung_pieces, engine::SystemLocal<GearScratch> scratch);
 
 }  // namespace client
