@@ -17,6 +17,7 @@
 #include "engine/app/state.hpp"
 #include "engine/assets/asset_server.hpp"
 #include "engine/ecs/command_queue.hpp"
+#include "engine/scene/mesh.hpp"
 #include "engine/scene/scene.hpp"
 
 namespace {
@@ -185,6 +186,8 @@ void BM_GearCrowdFrameStill(benchmark::State& state) {
     state.SkipWithError("the dressed crowd did not load");
     return;
   }
+  // The meshes the renderer gathers each frame, the items' among them.
+  state.counters["meshes"] = static_cast<double>(crowd.app.world().query<const engine::MeshRef>().count());
   for (auto _ : state)
     crowd.app.update();
 }

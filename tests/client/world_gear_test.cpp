@@ -266,6 +266,22 @@ TEST(GearWalk, OnlyTheBodysOwnShieldNodesAreHidden) {
   }
 }
 
+TEST(GearWalk, FiguresAreDressedInTheGameAndOnTheTwoCharacterScreensOnly) {
+  for (const auto& [state, dressed] :
+       {std::pair{AppState::Game, true}, std::pair{AppState::Characters, true},
+        std::pair{AppState::CreateCharacter, true}, std::pair{AppState::Settings, false},
+        std::pair{AppState::Login, false}}) {
+    GearClient client;
+    client.request(state);
+    client.frames(1);
+    ASSERT_EQ(client.state(), state);
+    const engine::Entity figure = client.dressed_rig(GAME_RIG, {{"MainHand", "Sword_04"}});
+    client.frames(2);
+    EXPECT_EQ(client.gear(figure).ready, dressed) << static_cast<int>(state);
+    EXPECT_EQ(client.hung(figure).size(), dressed ? 1u : 0u) << static_cast<int>(state);
+  }
+}
+
 TEST(GearSlots, AChangedSlotReplacesItsOwnModelsOnly) {
   struct Case {
     std::string slot;
@@ -458,6 +474,15 @@ TEST(GearGrips, EditsShowOnTheNextFrameAndAnUneditedFrameWritesNoTransform) {
   client.frames(1);
   EXPECT_EQ(rewritten(tick), 1u);
   EXPECT_EQ(client.hung(figure, "weapon")[0].transform, edited.transform());
+
+  // A model moved off its grip by anything else is put back on the next frame, and only that one.
+  const Hung robe = client.hung(figure, "worn")[0];
+  client.world().get_mut<engine::Transform>(robe.entity)->translation.x += 1.0f;
+  client.frames(1);
+  EXPECT_EQ(*client.world().get<engine::Transform>(robe.entity), robe.transform);
+  tick = client.world().change_tick();
+  client.frames(1);
+  EXPECT_EQ(rewritten(tick), 0u);
 }
 
 }  // namespace
