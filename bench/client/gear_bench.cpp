@@ -122,8 +122,10 @@ DressedCrowd& dressed_crowd_app() {
 }
 
 template <class T>
-engine::Resource<const T> read_only(engine::World& world, engine::SystemTicks ticks) {
-  return engine::Resource<const T>(*world.resource<T>(), *world.resource_ticks<T>(), ticks);
+engine::Resource<const T> read_only(engine::World& world, engine::SystemTicks ticks, bool edited = false) {
+  engine::ChangeTicks stamps = *world.resource_ticks<T>();
+  if (edited) stamps.changed = ticks.this_run;
+  return engine::Resource<const T>(*world.resource<T>(), stamps, ticks);
 }
 
 template <class Q>
@@ -132,7 +134,9 @@ Q news(engine::World& world, engine::SystemTicks ticks) {
 }
 
 // Runs the gear attachment on the app's world by itself, as the schedule would.
-void attach_once(engine::World& world, engine::CommandQueue& queue, client::GearScratch& scratch) {
+// With `grips_edited`, every grip table reads as edited since the last run, so that every model is looked up.
+void attach_once(engine::World& world, engine::CommandQueue& queue, client::GearScratch& scratch,
+                 bool grips_edited = false) {
   const engine::SystemTicks ticks{world.change_tick(), world.change_tick() + 1};
   // Nothing is loaded in steady state, so the server's stamp can stay local.
   engine::Tick server_stamp = 0;
@@ -143,9 +147,11 @@ void attach_once(engine::World& world, engine::CommandQueue& queue, client::Gear
       engine::Resource<engine::AssetServer>(*world.resource_mut<engine::AssetServer>(),
                                             *world.resource_ticks<engine::AssetServer>(), ticks,
                                             server_stamp),
-      read_only<client::WeaponGrip>(world, ticks), read_only<client::ShieldGrip>(world, ticks),
-      read_only<client::DaggerGrip>(world, ticks), read_only<client::HeldGrips>(world, ticks),
-      read_only<client::WornGrips>(world, ticks),
+      read_only<client::WeaponGrip>(world, ticks, grips_edited),
+      read_only<client::ShieldGrip>(world, ticks, grips_edited),
+      read_only<client::DaggerGrip>(world, ticks, grips_edited),
+      read_only<client::HeldGrips>(world, ticks, grips_edited),
+      read_only<client::WornGrips>(world, ticks, grips_edited),
       world.query<engine::Entity, engine::Optional<const client::EntityId>,
                   engine::Optional<const client::PreviewEquipment>, client::GearAttach>(ticks),
       world.query<engine::Entity, const client::WeaponModel, engine::Transform>(ticks),
@@ -161,7 +167,7 @@ void attach_once(engine::World& world, engine::CommandQueue& queue, client::Gear
   queue.apply(world);
 }
 
-void BM_GearAttachSteady(benchmark::State& state) {
+void attach(benchmark::State& state, bool grips_edited) {
   DressedCrowd& crowd = dressed_crowd_app();
   if (!crowd.ready) {
     state.SkipWithError("the dressed crowd did not load");
@@ -170,14 +176,23 @@ void BM_GearAttachSteady(benchmark::State& state) {
   engine::World& world = crowd.app.world();
   engine::CommandQueue queue;
   client::GearScratch scratch;
-  attach_once(world, queue, scratch);
+  attach_once(world, queue, scratch, grips_edited);
   state.counters["item_models"] = static_cast<double>(item_models(world));
   const uint64_t before = bench_alloc::heap_allocations();
   for (auto _ : state)
-    attach_once(world, queue, scratch);
+    attach_once(world, queue, scratch, grips_edited);
   const uint64_t made = bench_alloc::heap_allocations() - before;
   state.counters["allocs_per_frame"] =
       benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
+}
+
+// Every figure's slots compared with its equipment; no grip edited, no model moved.
+void BM_GearAttachSteady(benchmark::State& state) {
+  attach(state, false);
+}
+// A frame in which a tuning window edited the grips: every model looked up again.
+void BM_GearAttachGripsEdited(benchmark::State& state) {
+  attach(state, true);
 }
 
 void BM_GearCrowdFrameStill(benchmark::State& state) {
@@ -193,6 +208,7 @@ void BM_GearCrowdFrameStill(benchmark::State& state) {
 }
 
 BENCHMARK(BM_GearAttachSteady)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GearAttachGripsEdited)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GearCrowdFrameStill)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
