@@ -176,20 +176,25 @@ bool shown_slot(std::string_view key) {
 }
 
 // Whether every shown slot holds what is attached for it: the cheap test that every ready figure takes in
-// every frame, walking the few filled slots instead of looking up every slot.
+// every frame. It walks the few attached entries once and looks each up in the equipment's flat map, instead
+// of searching the attached map for every slot.
 bool in_step(const shared::EquipmentMap* equipment, const GearAttach& gear) {
-  std::size_t matched = 0;
-  if (equipment) {
-    for (const auto& [key, item] : *equipment) {
-      if (!shown_slot(key.view())) continue;
-      // An unknown name never matches an attached one; the slot pass then finds it counts as empty.
-      if (attached_item(gear, key.view()) != item.view()) return false;
-      if (!item.view().empty()) ++matched;
-    }
+  std::size_t attached = 0;
+  for (const auto& [slot, item] : gear.attached) {
+    if (item.empty()) continue;
+    ++attached;
+    if (!equipment) return false;
+    const auto it = equipment->find(std::string_view(slot));
+    if (it == equipment->end() || it->second.view() != item) return false;
   }
-  const auto filled =
-      std::ranges::count_if(gear.attached, [](const auto& entry) { return !entry.second.empty(); });
-  return static_cast<std::size_t>(filled) == matched;
+  // Any other filled slot that is shown is one still to attach; an unknown name among them keeps the figure
+  // on the slow path, where the catalogue tells that it counts as empty.
+  std::size_t filled = 0;
+  if (equipment) {
+    for (const auto& [key, item] : *equipment)
+      filled += !item.view().empty() && shown_slot(key.view()) ? 1 : 0;
+  }
+  return filled == attached;
 }
 
 // One ready figure's slots brought in step with its equipment.
