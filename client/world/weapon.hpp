@@ -29,6 +29,21 @@ struct PreviewEquipment {
 // While the attached main-hand item needs both hands.
 struct TwoHanded {};
 
+// The item models hung on a figure's bones, each the parent of its model's scene.
+struct WeaponModel {
+  std::string model;  // catalogue name of the main-hand item
+};
+struct OffhandModel {
+  std::string model;
+  bool shield = false;  // the item's hand kind is Shield
+};
+// One copy of a worn item on one mount; each copy keeps only its mount's meshes once pruned.
+struct WornPiece {
+  std::string model;
+  uint8_t mount = 0;    // index into MOUNTS
+  bool pruned = false;  // a Whole mount's copy needs no pruning and starts pruned
+};
+
 struct Look {
   shared::CharLook look;
 };

@@ -8,6 +8,7 @@
 #include "client/world/campfire.hpp"
 #include "client/world/chest.hpp"
 #include "client/world/corpse_settle.hpp"
+#include "client/world/gear_systems.hpp"
 #include "client/world/grips.hpp"
 #include "client/world/input_order.hpp"
 #include "client/world/motion.hpp"
@@ -125,6 +126,7 @@ void WorldPlugin::build(engine::App& app) {
   for (const AppState state : {AppState::Game, AppState::Characters, AppState::CreateCharacter})
     app.add_systems(engine::Update,
                     engine::system<&animate_walks>().in_set<AnimSystems>().run_if(engine::in_state(state)));
+  add_gear_systems(app);
   app.add_systems(engine::Update, engine::system<&trigger_attack_anims>().run_if(in_game));
   app.add_systems(
       engine::Update,
@@ -141,11 +143,9 @@ void WorldPlugin::build(engine::App& app) {
   app.declare_set<HudInputSet>();
   app.declare_set<PlacementSet>();
 
-  // Registered here with their own subsystems, under the same run conditions:
-  // - in Game: animate_walks in AnimSystems, trigger_attack_anims, the seven equipment and look systems and
-  //   the six rig overlay systems (rig_debug_freeze after AnimSystems);
-  // - in Characters: animate_walks, the equipment systems and the rig overlay systems;
-  // - in CreateCharacter: animate_walks and the equipment systems, without the rig overlay.
+  // Registered with their own subsystems, under the same run conditions:
+  // - in Game: the six rig overlay systems (rig_debug_freeze after AnimSystems);
+  // - in Characters: the rig overlay systems.
 }
 
 }  // namespace client

@@ -1,0 +1,214 @@
+// The crowded island of the actor benchmark with every one of its 500 characters dressed like a starting
+// Warrior (sword, shield, robe and shoes: 3,500 item models on their bones): the gear attachment on its
+// own in steady state, with its heap allocations, and the whole headless frame.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <string>
+
+#include "bench/common/counting_new.hpp"
+#include "client/app/app_state.hpp"
+#include "client/app/assembly.hpp"
+#include "client/world/assets.hpp"
+#include "client/world/weapon_attach.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/state.hpp"
+#include "engine/assets/asset_server.hpp"
+#include "engine/ecs/command_queue.hpp"
+#include "engine/scene/mesh.hpp"
+#include "engine/scene/scene.hpp"
+
+namespace {
+
+constexpr int CHARACTERS = 500;
+constexpr std::size_t ITEM_MODELS = 7 * CHARACTERS;
+
+constexpr std::array<const char*, 11> NPC_IDS{
+    "vendor_weapons", "quessel",       "brakenholt",   "vendor_cloth", "vendor_leather", "vendor_studded",
+    "vendor_chain",   "vendor_splint", "vendor_plate", "vendor_cloak", "vendor_shield"};
+
+shared::WorldSnapshot dressed_crowd() {
+  shared::WorldSnapshot snapshot;
+  for (int i = 0; i < CHARACTERS; ++i) {
+    shared::CharacterSnapshot c;
+    c.key = "acc" + std::to_string(i) + ":hero";
+    c.class_name = "Warrior";
+    c.look.body = i % 2 ? "f" : "m";
+    c.position = {140.0f + static_cast<float>(i % 25) * 1.5f, 485.0f + static_cast<float>(i / 25) * 1.5f};
+    c.facing = static_cast<float>(i % 8) * 0.785f;
+    c.equipment["MainHand"] = "Sword_04";
+    c.equipment["OffHand"] = "Shield_04";
+    c.equipment["Chest"] = "Cloth_Chest_04";
+    c.equipment["Feet"] = "Cloth_Feet_04";
+    snapshot.characters.emplace(c.key, c);
+  }
+  for (uint32_t id = 1; id <= 100; ++id) {
+    shared::MobSnapshot m;
+    m.id = id;
+    m.kind = static_cast<shared::MobKind>(id % client::MOB_KIND_COUNT);
+    m.position = {120.0f + static_cast<float>(id % 10) * 3.0f, 440.0f + static_cast<float>(id / 10) * 3.0f};
+    snapshot.mobs.emplace(id, m);
+  }
+  for (std::size_t i = 0; i < NPC_IDS.size(); ++i) {
+    shared::NpcSnapshot n;
+    n.id = NPC_IDS[i];
+    n.position = {150.0f + static_cast<float>(i) * 2.0f, 480.0f};
+    snapshot.npcs.emplace(n.id, n);
+  }
+  for (uint32_t id = 1; id <= 50; ++id) {
+    shared::CorpseSnapshot k;
+    k.id = id;
+    k.kind = static_cast<shared::MobKind>(id % client::MOB_KIND_COUNT);
+    k.position = {180.0f + static_cast<float>(id % 10) * 2.0f, 440.0f + static_cast<float>(id / 10) * 2.0f};
+    snapshot.corpses.emplace(id, k);
+  }
+  for (int32_t i = 0; i < 20; ++i) {
+    shared::HouseSnapshot h;
+    h.tx = 100 + (i % 5) * 9;
+    h.ty = 540 + (i / 5) * 9;
+    h.kind = static_cast<shared::HouseKind>(i % 3);
+    h.facing = i % 2 ? shared::HouseFacing::East : shared::HouseFacing::South;
+    snapshot.houses.push_back(h);
+  }
+  return snapshot;
+}
+
+std::size_t item_models(engine::World& world) {
+  return world.query<const client::WeaponModel>().count() +
+         world.query<const client::OffhandModel>().count() + world.query<const client::WornPiece>().count();
+}
+
+bool models_ready(engine::World& world) {
+  const auto* server = world.resource<engine::AssetServer>();
+  return server && server->idle() &&
+         world.query<const engine::SceneInstance, engine::Without<engine::SceneInstanceReady>>().empty();
+}
+
+// The client in Game with the dressed crowd spawned, every item hung and every model instanced.
+struct DressedCrowd {
+  engine::App app;
+  bool ready = false;
+
+  DressedCrowd() {
+#ifdef TOVRANE_ASSET_DIR
+    client::AppConfig config;
+    config.backend = client::WindowBackend::Headless;
+    config.build_tag = "C146S62";
+    config.asset_dir = TOVRANE_ASSET_DIR;
+    config.options.frame_limit = 100000;
+    client::build_app(app, config);
+    app.world().resource_mut<engine::StateRequest<client::AppState>>()->set(client::AppState::Game);
+    client::WorldState& state = *app.world().resource_mut<client::WorldState>();
+    state.snapshot = dressed_crowd();
+    state.received = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    int settled = 0;
+    while (settled < 5 && std::chrono::steady_clock::now() < deadline) {
+      if (auto* server = app.world().resource<engine::AssetServer>()) server->wait_for_workers();
+      app.update();
+      const bool dressed = item_models(app.world()) == ITEM_MODELS;
+      settled = dressed && models_ready(app.world()) ? settled + 1 : 0;
+    }
+    ready = settled >= 5;
+#endif
+  }
+};
+
+DressedCrowd& dressed_crowd_app() {
+  static DressedCrowd loaded;
+  return loaded;
+}
+
+template <class T>
+engine::Resource<const T> read_only(engine::World& world, engine::SystemTicks ticks, bool edited = false) {
+  engine::ChangeTicks stamps = *world.resource_ticks<T>();
+  if (edited) stamps.changed = ticks.this_run;
+  return engine::Resource<const T>(*world.resource<T>(), stamps, ticks);
+}
+
+template <class Q>
+Q news(engine::World& world, engine::SystemTicks ticks) {
+  return Q(world, ticks);
+}
+
+// Runs the gear attachment on the app's world by itself, as the schedule would.
+// With `grips_edited`, every grip table reads as edited since the last run, so that every model is looked up.
+void attach_once(engine::World& world, engine::CommandQueue& queue, client::GearScratch& scratch,
+                 bool grips_edited = false) {
+  const engine::SystemTicks ticks{world.change_tick(), world.change_tick() + 1};
+  // Nothing is loaded in steady state, so the server's stamp can stay local.
+  engine::Tick server_stamp = 0;
+  client::weapon_attach_system(
+      engine::Deferred(world, queue), read_only<client::WorldState>(world, ticks),
+      world.query<const engine::Name>(ticks), world.query<const engine::Children>(ticks),
+      world.query<const engine::Parent>(ticks),
+      engine::Resource<engine::AssetServer>(*world.resource_mut<engine::AssetServer>(),
+                                            *world.resource_ticks<engine::AssetServer>(), ticks,
+                                            server_stamp),
+      read_only<client::WeaponGrip>(world, ticks, grips_edited),
+      read_only<client::ShieldGrip>(world, ticks, grips_edited),
+      read_only<client::DaggerGrip>(world, ticks, grips_edited),
+      read_only<client::HeldGrips>(world, ticks, grips_edited),
+      read_only<client::WornGrips>(world, ticks, grips_edited),
+      world.query<engine::Entity, engine::Optional<const client::EntityId>,
+                  engine::Optional<const client::PreviewEquipment>, client::GearAttach>(ticks),
+      world.query<engine::Entity, const client::WeaponModel, engine::Transform>(ticks),
+      world.query<engine::Entity, const client::OffhandModel, engine::Transform>(ticks),
+      world.query<engine::Entity, const client::WornPiece, engine::Transform>(ticks),
+      news<client::MovedModels<client::WeaponModel>>(world, ticks),
+      news<client::MovedModels<client::OffhandModel>>(world, ticks),
+      news<client::MovedModels<client::WornPiece>>(world, ticks),
+      news<client::RehungModels<client::WeaponModel>>(world, ticks),
+      news<client::RehungModels<client::OffhandModel>>(world, ticks),
+      news<client::RehungModels<client::WornPiece>>(world, ticks),
+      engine::SystemLocal<client::GearScratch>(scratch));
+  queue.apply(world);
+}
+
+void attach(benchmark::State& state, bool grips_edited) {
+  DressedCrowd& crowd = dressed_crowd_app();
+  if (!crowd.ready) {
+    state.SkipWithError("the dressed crowd did not load");
+    return;
+  }
+  engine::World& world = crowd.app.world();
+  engine::CommandQueue queue;
+  client::GearScratch scratch;
+  attach_once(world, queue, scratch, grips_edited);
+  state.counters["item_models"] = static_cast<double>(item_models(world));
+  const uint64_t before = bench_alloc::heap_allocations();
+  for (auto _ : state)
+    attach_once(world, queue, scratch, grips_edited);
+  const uint64_t made = bench_alloc::heap_allocations() - before;
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
+}
+
+// Every figure's slots compared with its equipment; no grip edited, no model moved.
+void BM_GearAttachSteady(benchmark::State& state) {
+  attach(state, false);
+}
+// A frame in which a tuning window edited the grips: every model looked up again.
+void BM_GearAttachGripsEdited(benchmark::State& state) {
+  attach(state, true);
+}
+
+void BM_GearCrowdFrameStill(benchmark::State& state) {
+  DressedCrowd& crowd = dressed_crowd_app();
+  if (!crowd.ready) {
+    state.SkipWithError("the dressed crowd did not load");
+    return;
+  }
+  // The meshes the renderer gathers each frame, the items' among them.
+  state.counters["meshes"] = static_cast<double>(crowd.app.world().query<const engine::MeshRef>().count());
+  for (auto _ : state)
+    crowd.app.update();
+}
+
+BENCHMARK(BM_GearAttachSteady)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GearAttachGripsEdited)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GearCrowdFrameStill)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
