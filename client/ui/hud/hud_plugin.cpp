@@ -3,6 +3,7 @@
 #include "client/app/app_state.hpp"
 #include "client/app/state.hpp"
 #include "client/ui/hud/admin_state.hpp"
+#include "client/ui/hud/doll/paperdoll_stage.hpp"
 #include "client/ui/hud/hud_state.hpp"
 #include "client/ui/widgets/text_focus.hpp"
 #include "engine/app/state.hpp"
@@ -38,6 +39,7 @@ void HudPlugin::build(engine::App& app) {
   app.insert_resource_if_absent(SelectedHouse{});
   app.insert_resource_if_absent(AdminState{});
   app.insert_resource_if_absent(TextFocus{});
+  app.insert_resource_if_absent(PaperdollStage{});
   app.add_systems(engine::on_exit(AppState::Game), engine::system<&reset_hud>(),
                   engine::system<&reset_admin_window>());
 }
