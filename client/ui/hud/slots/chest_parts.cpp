@@ -17,16 +17,7 @@ namespace {
 
 using engine::Val;
 
-constexpr std::array<const char*, 3> COIN_ICONS{"GoldCoin", "SilverCoin", "CopperCoin"};
-
 }  // namespace
-
-engine::Entity spawn_row(engine::Deferred& commands, engine::Entity parent, float gap) {
-  engine::UiNode node;
-  node.flex_direction = engine::FlexDirection::Row;
-  node.column_gap = Val::px(gap);
-  return commands.spawn_child(parent, node);
-}
 
 engine::Entity spawn_pot_row(engine::Deferred& commands, engine::Entity content, int64_t coins,
                              float after_copper) {

@@ -15,7 +15,5 @@ engine::Entity spawn_pot_row(engine::Deferred& commands, engine::Entity content,
                              float after_copper);
 // "Put:" and "Take:" with the five coin steps each; `house` gives the buttons the house chest's marker.
 void spawn_coin_rows(engine::Deferred& commands, engine::Entity content, bool house);
-// A flex row with `gap` pixels between its items.
-engine::Entity spawn_row(engine::Deferred& commands, engine::Entity parent, float gap);
 
 }  // namespace client

@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "client/ui/hud/slots/chest_parts.hpp"
 #include "client/ui/hud/slots/slot_look.hpp"
 #include "client/ui/hud/slots/slot_widgets.hpp"
 #include "client/ui/hud/slots/window_contents.hpp"
@@ -43,10 +42,9 @@ void build_inventory_content(engine::Deferred& commands, engine::Entity content,
   purse_node.align_items = engine::AlignItems::Center;
   const engine::Entity purse = commands.spawn_child(content, purse_node);
   const shared::CoinParts parts = shared::split_coins(player.coins);
-  constexpr std::array<const char*, 3> ICONS{"GoldCoin", "SilverCoin", "CopperCoin"};
   const std::array<int64_t, 3> counts{parts.gold, parts.silver, parts.copper};
   for (std::size_t i = 0; i < counts.size(); ++i) {
-    spawn_icon_image(commands, purse, ICONS[i], 18.0f);
+    spawn_icon_image(commands, purse, COIN_ICONS[i], 18.0f);
     engine::UiNode count;
     count.margin = engine::UiRect::px(0.0f, i + 1 < counts.size() ? 10.0f : 0.0f, 0.0f, 0.0f);
     commands.spawn_child(

@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 
-#include "client/ui/hud/slots/chest_parts.hpp"
 #include "client/ui/hud/slots/slot_look.hpp"
 #include "client/ui/hud/slots/slot_markers.hpp"
 #include "client/ui/hud/slots/slot_widgets.hpp"

@@ -66,6 +66,13 @@ void fill_stack_slot(engine::Deferred& commands, engine::Entity slot, std::strin
     spawn_corner_text(commands, slot, fmt::format("{}", amount), COUNT_FONT_SIZE, 1.0f, Corner::BottomRight);
 }
 
+engine::Entity spawn_row(engine::Deferred& commands, engine::Entity parent, float gap) {
+  engine::UiNode node;
+  node.flex_direction = engine::FlexDirection::Row;
+  node.column_gap = Val::px(gap);
+  return commands.spawn_child(parent, node);
+}
+
 engine::Entity spawn_hud_text(engine::Deferred& commands, engine::Entity parent, std::string text,
                               float font_size, float alpha) {
   return commands.spawn_child(

@@ -5,6 +5,7 @@
 
 #include <glm/vec4.hpp>
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,8 @@ inline constexpr float TILE_ICON_EDGE = 26.0f;  // equipment tiles
 inline constexpr float COUNT_FONT_SIZE = 12.0f;
 inline constexpr float CORNER_INSET = 2.0f;  // from the slot's side; numbers sit on its bottom edge
 inline constexpr glm::vec4 UNTINTED{1.0f, 1.0f, 1.0f, 1.0f};
+// The image keys of the coin icons beside a purse's or pot's gold, silver and copper.
+inline constexpr std::array<const char*, 3> COIN_ICONS{"GoldCoin", "SilverCoin", "CopperCoin"};
 
 // The HUD's text colour at the opacity of the text's role.
 constexpr glm::vec4 hud_text(float alpha) {
@@ -45,6 +48,8 @@ void fill_stack_slot(engine::Deferred& commands, engine::Entity slot, std::strin
 // An image node of `edge` pixels showing the icon of the image key `image_name`.
 void spawn_icon_image(engine::Deferred& commands, engine::Entity parent, std::string_view image_name,
                       float edge, glm::vec4 tint = UNTINTED);
+// A row of slots or buttons with `gap` pixels between them.
+engine::Entity spawn_row(engine::Deferred& commands, engine::Entity parent, float gap);
 // A text node with no layout of its own.
 engine::Entity spawn_hud_text(engine::Deferred& commands, engine::Entity parent, std::string text,
                               float font_size, float alpha);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "client/ui/hud/slots/chest_parts.hpp"
 #include "client/ui/hud/slots/slot_look.hpp"
 #include "client/ui/hud/slots/slot_markers.hpp"
 #include "client/ui/hud/slots/window_contents.hpp"
@@ -111,19 +110,22 @@ void spawn_stock_button(engine::Deferred& commands, engine::Entity row, const sh
 }
 
 void build_buy_tab(engine::Deferred& commands, engine::Entity content, const VendorShop& shop) {
-  std::vector<const shared::StockEntry*> lines;
+  struct Ranked {
+    uint32_t rank;
+    const shared::StockEntry* entry;
+  };
+  std::vector<Ranked> lines;
   lines.reserve(shop.stock.size());
   for (const shared::StockEntry& entry : shop.stock) {
-    if (is_buyable(entry)) lines.push_back(&entry);
+    if (is_buyable(entry)) lines.push_back({shared::vendor_sort_order(entry.item_name), &entry});
   }
   // Lines of equal rank keep the server's order.
-  std::stable_sort(lines.begin(), lines.end(), [](const shared::StockEntry* a, const shared::StockEntry* b) {
-    return shared::vendor_sort_order(a->item_name) < shared::vendor_sort_order(b->item_name);
-  });
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; });
   engine::Entity row{};
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i % PER_ROW == 0) row = spawn_row(commands, content, 3.0f);
-    spawn_stock_button(commands, row, *lines[i]);
+    spawn_stock_button(commands, row, *lines[i].entry);
   }
 }
 
