@@ -21,9 +21,8 @@ Entity World::spawn() {
 void World::despawn(Entity e) {
   if (!alive(e)) return;
   detach_from_hierarchy(e);
-  for (auto& pool : pools_) {
-    if (pool) pool->remove(e, tick_);
-  }
+  for (ComponentPool* pool : pool_list_)
+    pool->remove(e, tick_);
   live_[e.index] = false;
   ++generations_[e.index];
   free_slots_.push_back(e.index);

@@ -213,7 +213,10 @@ class World {
   TypedPool<C>& pool_or_create() {
     const auto id = type_id<C>;
     if (id >= pools_.size()) pools_.resize(std::size_t{id} + 1);
-    if (!pools_[id]) pools_[id] = std::make_unique<TypedPool<C>>();
+    if (!pools_[id]) {
+      pools_[id] = std::make_unique<TypedPool<C>>();
+      pool_list_.push_back(pools_[id].get());
+    }
     return static_cast<TypedPool<C>&>(*pools_[id]);
   }
   ResourceSlot& resource_slot(uint32_t id) {
@@ -226,7 +229,10 @@ class World {
   }
   void detach_from_hierarchy(Entity e);
 
+  // Indexed by the process-wide component type id, so mostly empty; `pool_list_` holds the pools that
+  // exist, for the walks over all of them (a despawn visits every pool).
   std::vector<std::unique_ptr<ComponentPool>> pools_;
+  std::vector<ComponentPool*> pool_list_;
   std::vector<ResourceSlot> resources_;
   std::vector<uint32_t> generations_;
   std::vector<bool> live_;

@@ -3,6 +3,7 @@
 #include "client/app/app_state.hpp"
 #include "client/app/state.hpp"
 #include "client/ui/hud/admin_state.hpp"
+#include "client/ui/hud/doll/paperdoll_stage.hpp"
 #include "client/ui/hud/gather_bar.hpp"
 #include "client/ui/hud/hover.hpp"
 #include "client/ui/hud/hud_schedule.hpp"
@@ -18,8 +19,8 @@ namespace client {
 
 namespace {
 
-// In this order; each only when no earlier plugin put it there. The paperdoll stage and the two tuning
-// resources join the end of the list with the systems that use them.
+// In this order; each only when no earlier plugin put it there. The two tuning resources join the list,
+// before the paperdoll stage, with the systems that use them.
 void insert_hud_resources(engine::App& app) {
   app.insert_resource_if_absent(HeldItem{});
   app.insert_resource_if_absent(VendorUi{});
@@ -37,6 +38,7 @@ void insert_hud_resources(engine::App& app) {
   app.insert_resource_if_absent(HudFlags{});
   app.insert_resource_if_absent(SelectedHouse{});
   app.insert_resource_if_absent(AdminState{});
+  app.insert_resource_if_absent(PaperdollStage{});
   // The tear-down clears the focus; a HUD built without the screens still has one to clear.
   app.insert_resource_if_absent(TextFocus{});
 }

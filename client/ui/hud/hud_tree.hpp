@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// The held item, the tooltip and the item slots have their markers with the slot widgets.
+#include "client/ui/hud/slots/slot_markers.hpp"
+
 namespace client {
 
 // The node under which the floating world labels are placed; a root of its own, behind the rest of the UI.
@@ -34,14 +37,9 @@ struct ChatInputText {};
 // One line of the chat log.
 struct ChatLine {};
 
-struct HeldItemVisual {};
-
 struct GatherBar {};
 struct GatherBarFill {};
 struct GatherBarLabel {};
-
-struct TooltipRoot {};
-struct TooltipBox {};
 
 struct TuningOpenButton {};
 struct AdminOpenButton {};
