@@ -1,6 +1,6 @@
 #pragma once
-// The world input's resources: the last movement request, who owns the keyboard, the last pick and the
-// deed being placed.
+// The world input's resources: the last movement request, who owns the keyboard, whether the pointer is
+// over the HUD, the last pick and the deed being placed.
 
 #include <optional>
 
@@ -19,6 +19,12 @@ struct MoveInput {
 
 // True while a text field or the chat input owns the keyboard.
 struct KeyboardCaptured {
+  bool value = false;
+};
+
+// The pointer hovers or presses a HUD node that keeps clicks from the world; the HUD writes it before the
+// world looks at a click.
+struct UiHovered {
   bool value = false;
 };
 
