@@ -63,10 +63,11 @@ TEST(GearShot, TheOwnWarriorShowsItsSwordAndShield) {
   ASSERT_TRUE(shot.loaded());
 
   // The figure stands in the middle; the sword hangs from its right hand down to the left, the shield
-  // covers its left side below the shoulder.
+  // covers its left side below the shoulder. The blade is counted only right of the chat box, whose veil
+  // darkens what lies beneath it.
   const int w = shot.width();
   const int h = shot.height();
-  EXPECT_GT(shot.count_near(w / 10, h * 6 / 10, w / 2, h, BLADE, BLADE_TOLERANCE), 1500)
+  EXPECT_GT(shot.count_near(w * 31 / 100, h * 6 / 10, w / 2, h, BLADE, BLADE_TOLERANCE), 250)
       << "no sword blade beside the figure";
   EXPECT_GT(shot.count_near(w * 45 / 100, h / 2, w * 65 / 100, h * 85 / 100, SHIELD_FACE, FACE_TOLERANCE),
             1500)
