@@ -2,18 +2,19 @@
 
 #include <fmt/format.h>
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <span>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace engine {
 
 namespace {
 
 // The glTF reader drops a property of the wrong JSON type without a word, which leaves an empty mesh or a
-// lost texture; so every property the converter relies on is described here with its type and checked first,
-// on the text itself: the reader builds its own document afterwards, and a second one here would cost as
-// much.
+// lost texture; so every property the converter relies on is described here with its type and checked first.
 enum class Kind : uint8_t { Object, Array, String, Integer, Number, Boolean };
 
 struct Shape;
@@ -157,28 +158,20 @@ constexpr Shape document{Kind::Object, document_members};
 // What one JSON value is, as far as the check needs to know.
 enum class Token : uint8_t { Object, Array, String, Integer, Float, Boolean, Null };
 
-struct ValueInfo {
-  Token token = Token::Null;
-  bool negative = false;        // of an integer
-  uint64_t unsigned_value = 0;  // of a non-negative integer
-  std::string_view raw;         // the value's text as written
-  std::size_t count = 0;        // of an array: its elements
-};
-
-bool is_kind(const ValueInfo& value, Kind kind) {
+bool is_kind(Token token, Kind kind) {
   switch (kind) {
     case Kind::Object:
-      return value.token == Token::Object;
+      return token == Token::Object;
     case Kind::Array:
-      return value.token == Token::Array;
+      return token == Token::Array;
     case Kind::String:
-      return value.token == Token::String;
+      return token == Token::String;
     case Kind::Integer:
-      return value.token == Token::Integer;
+      return token == Token::Integer;
     case Kind::Number:
-      return value.token == Token::Integer || value.token == Token::Float;
+      return token == Token::Integer || token == Token::Float;
     case Kind::Boolean:
-      return value.token == Token::Boolean;
+      return token == Token::Boolean;
   }
   return false;
 }
@@ -201,343 +194,218 @@ std::string_view kind_text(Kind kind) {
   return "";
 }
 
-// Where a value stands in the document, as a chain of steps on the stack; written out only for a fault,
-// since most files have none and the path of every element would cost more than the check itself.
-struct PathStep {
-  const PathStep* parent = nullptr;
-  std::string_view name;  // a member's name, or empty for an array element
-  std::size_t index = 0;
-};
+// One open object or array that is checked, and where in it the reader stands. Values inside an unchecked
+// value get no level at all: they are only counted until it closes.
+struct Level {
+  const Shape* shape = nullptr;
+  bool object = false;
+  std::size_t count = 0;          // of an array: the elements begun so far
+  const Shape* member = nullptr;  // of an object: the shape of the value after the last name, if checked
+  std::string_view listed;        // the last name as the shape lists it; empty for any other name
+  std::string key;                // the last name of a name map, kept since the reader reuses its buffer
 
-std::string path_text(const PathStep* step) {
-  if (!step) return {};
-  std::string text = path_text(step->parent);
-  if (step->name.empty()) return text + fmt::format("[{}]", step->index);
-  return text.empty() ? std::string(step->name) : text + "." + std::string(step->name);
-}
-
-// What the checks after the types need of the document's top level; a member written twice counts as the
-// glTF reader counts it, by its last value.
-struct TopLevel {
-  std::optional<ValueInfo> asset;
-  std::optional<ValueInfo> scene;
-  std::optional<ValueInfo> scenes;
-  std::optional<ValueInfo> extensions_required;
+  std::string_view name() const { return listed.empty() ? std::string_view(key) : listed; }
 };
 
 // Deeper text is not judged here; the loader refuses nesting far shallower than this before it asks.
-constexpr int MAX_CHECK_DEPTH = 256;
+constexpr std::size_t MAX_CHECK_DEPTH = 256;
 
-// Reads JSON text value by value, without building anything, and notes the first value whose type differs
-// from its shape. Text that is not JSON stops it (`broken`): the glTF reader then reports it.
-class Scanner {
+enum class Version : uint8_t { Missing, NotString, Written };
+
+// An integer default scene, as written: the JSON reader hands negatives (and "-0") apart from the rest.
+struct DefaultScene {
+  bool negative = false;
+  uint64_t magnitude = 0;
+};
+
+// Follows the JSON reader's events with the shape each value is expected to have, and notes the first value
+// of another type plus what the checks after the types need of the top level. A member written twice counts
+// as the glTF reader counts it, by its last value. It builds no document: the glTF reader builds its own
+// afterwards, and a second one here would cost as much.
+class ShapeChecker final : public nlohmann::json_sax<nlohmann::json> {
  public:
-  explicit Scanner(std::string_view text) : text_(text) {}
+  ShapeChecker() { levels_.reserve(16); }
 
+  bool root_is_object = false;
   std::optional<std::string> first_fault;
-  bool broken = false;
-  TopLevel top;  // of the text that `document` read
+  Version version = Version::Missing;
+  std::string version_text;
+  std::optional<DefaultScene> default_scene;
+  std::size_t scene_count = 0;
+  std::optional<std::string> required_extension_fault;
 
-  // The one value the text holds, checked against `shape` (none: not checked).
-  std::optional<ValueInfo> document(const Shape* shape) {
-    if (text_.starts_with("\xEF\xBB\xBF")) at_ = 3;
-    auto info = value(shape, nullptr, 0);
-    skip_space();
-    if (!info || at_ != text_.size()) return fail();
-    return info;
+  bool null() override { return scalar(Token::Null); }
+  bool boolean(bool) override { return scalar(Token::Boolean); }
+  bool number_integer(number_integer_t value) override {
+    if (at_top("scene")) default_scene = DefaultScene{true, 0 - static_cast<uint64_t>(value)};
+    return scalar(Token::Integer);
   }
-
-  // Calls `each(name, info)` for every member of the object `raw` (the text of one object value).
-  template <class Each>
-  static void members(std::string_view raw, Each&& each) {
-    Scanner scanner(raw);
-    scanner.skip_space();
-    if (!scanner.take('{')) return;
-    scanner.skip_space();
-    if (scanner.take('}')) return;
-    for (;;) {
-      scanner.skip_space();
-      const auto name = scanner.string_body();
-      scanner.skip_space();
-      if (!name || !scanner.take(':')) return;
-      const auto info = scanner.value(nullptr, nullptr, 0);
-      if (!info) return;
-      each(*name, *info);
-      scanner.skip_space();
-      if (!scanner.take(',')) return;
+  bool number_unsigned(number_unsigned_t value) override {
+    if (at_top("scene")) default_scene = DefaultScene{false, value};
+    return scalar(Token::Integer);
+  }
+  bool number_float(number_float_t, const string_t&) override { return scalar(Token::Float); }
+  bool string(string_t& value) override {
+    if (in_top("asset", "version")) version_text.assign(value);
+    if (in_top("extensionsRequired") && !required_extension_fault &&
+        std::find(SUPPORTED_GLTF_EXTENSIONS.begin(), SUPPORTED_GLTF_EXTENSIONS.end(), value) ==
+            SUPPORTED_GLTF_EXTENSIONS.end()) {
+      required_extension_fault = fmt::format("requires the unsupported extension {}", value);
     }
+    return scalar(Token::String);
   }
+  bool binary(binary_t&) override { return false; }  // JSON text holds none
 
-  // Calls `each(info)` for every element of the array `raw`.
-  template <class Each>
-  static void elements(std::string_view raw, Each&& each) {
-    Scanner scanner(raw);
-    scanner.skip_space();
-    if (!scanner.take('[')) return;
-    scanner.skip_space();
-    if (scanner.take(']')) return;
-    for (;;) {
-      const auto info = scanner.value(nullptr, nullptr, 0);
-      if (!info) return;
-      each(*info);
-      scanner.skip_space();
-      if (!scanner.take(',')) return;
+  bool start_object(std::size_t) override { return open(Token::Object); }
+  bool start_array(std::size_t) override { return open(Token::Array); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+
+  bool key(string_t& name) override {
+    if (unchecked_depth_ > 0) return true;
+    Level& level = levels_[depth_ - 1];
+    const auto listed = std::find_if(level.shape->members.begin(), level.shape->members.end(),
+                                     [&](const Member& m) { return m.name == name; });
+    if (listed != level.shape->members.end()) {
+      level.listed = listed->name;
+      level.member = &listed->shape;
+    } else {
+      level.listed = {};
+      level.member = level.shape->items;
+      if (level.member) level.key.assign(name);
     }
-  }
-
- private:
-  std::string_view text_;
-  std::size_t at_ = 0;
-
-  std::nullopt_t fail() {
-    broken = true;
-    return std::nullopt;
-  }
-
-  void skip_space() {
-    while (at_ < text_.size()) {
-      const char c = text_[at_];
-      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
-      ++at_;
+    if (depth_ == 1) {
+      if (level.listed == "asset") version = Version::Missing;
+      if (level.listed == "scenes") scene_count = 0;
+      if (level.listed == "extensionsRequired") required_extension_fault.reset();
     }
+    return true;
   }
 
-  bool take(char c) {
-    if (at_ < text_.size() && text_[at_] == c) {
-      ++at_;
-      return true;
-    }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
     return false;
   }
 
-  bool take_word(std::string_view word) {
-    if (text_.substr(at_, word.size()) != word) return false;
-    at_ += word.size();
+ private:
+  std::vector<Level> levels_;  // grown, never shrunk, so that each level's name buffer is reused
+  std::size_t depth_ = 0;      // the checked levels open now
+  std::size_t unchecked_depth_ = 0;
+
+  // Whether the value about to be read is the top-level member `name`.
+  bool at_top(std::string_view name) const {
+    return unchecked_depth_ == 0 && depth_ == 1 && levels_[0].listed == name;
+  }
+
+  // Whether the value about to be read stands directly in the top-level member `outer` (as its member
+  // `inner`, when given).
+  bool in_top(std::string_view outer, std::string_view inner = {}) const {
+    if (unchecked_depth_ > 0 || depth_ != 2 || levels_[0].listed != outer) return false;
+    return inner.empty() || (levels_[1].object && levels_[1].listed == inner);
+  }
+
+  // The shape the value about to be read is expected to have; none where nothing is checked.
+  const Shape* expected() {
+    if (unchecked_depth_ > 0) return nullptr;
+    if (depth_ == 0) return &document;  // the one value of the text: the reader takes no more
+    Level& level = levels_[depth_ - 1];
+    if (level.object) return level.member;
+    ++level.count;
+    return level.shape->items;
+  }
+
+  // Where the value about to be read stands; written out only for a fault, since most files have none.
+  std::string path_text() const {
+    std::string text;
+    for (std::size_t d = 0; d < depth_; ++d) {
+      const Level& level = levels_[d];
+      if (!level.object) {
+        fmt::format_to(std::back_inserter(text), "[{}]", level.count - 1);
+      } else {
+        if (!text.empty()) text += '.';
+        text += level.name();
+      }
+    }
+    return text;
+  }
+
+  // Checks the value about to be read against its expected shape; the answer is the shape its contents
+  // are checked against, none once it differs.
+  const Shape* check(Token token) {
+    if (in_top("asset", "version") && token != Token::String) version = Version::NotString;
+    if (in_top("asset", "version") && token == Token::String) version = Version::Written;
+    if (at_top("scene") && token != Token::Integer) default_scene.reset();
+    const Shape* shape = expected();
+    if (!shape || is_kind(token, shape->kind)) return shape;
+    if (!first_fault) first_fault = fmt::format("{} is not {}", path_text(), kind_text(shape->kind));
+    return nullptr;
+  }
+
+  bool scalar(Token token) {
+    check(token);
     return true;
   }
 
-  static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-  static bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-  // A string from its opening quote; the answer is its text between the quotes, escapes as written.
-  std::optional<std::string_view> string_body() {
-    if (!take('"')) return std::nullopt;
-    const std::size_t start = at_;
-    while (at_ < text_.size()) {
-      const auto c = static_cast<unsigned char>(text_[at_]);
-      if (c == '"') return text_.substr(start, at_++ - start);
-      if (c < 0x20) return std::nullopt;
-      if (c == '\\') {
-        if (++at_ >= text_.size()) return std::nullopt;
-        const char e = text_[at_];
-        if (e == 'u') {
-          for (int k = 1; k <= 4; ++k) {
-            if (at_ + k >= text_.size() || !is_hex(text_[at_ + k])) return std::nullopt;
-          }
-          at_ += 4;
-        } else if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
-          return std::nullopt;
-        }
-      }
-      ++at_;
+  bool open(Token token) {
+    if (depth_ + unchecked_depth_ >= MAX_CHECK_DEPTH) return false;
+    if (depth_ == 0 && unchecked_depth_ == 0) root_is_object = token == Token::Object;
+    const Shape* shape = check(token);
+    if (!shape) {
+      ++unchecked_depth_;
+      return true;
     }
-    return std::nullopt;
-  }
-
-  // A number as the JSON reader sees it: an integer when written without fraction or exponent and small
-  // enough for 64 bits, otherwise a float.
-  bool number(ValueInfo& info) {
-    const std::size_t start = at_;
-    info.negative = take('-');
-    const std::size_t digits = at_;
-    if (take('0')) {
-    } else if (at_ < text_.size() && is_digit(text_[at_])) {
-      while (at_ < text_.size() && is_digit(text_[at_]))
-        ++at_;
-    } else {
-      return false;
-    }
-    const std::size_t digits_end = at_;
-    bool whole = true;
-    if (take('.')) {
-      whole = false;
-      if (at_ >= text_.size() || !is_digit(text_[at_])) return false;
-      while (at_ < text_.size() && is_digit(text_[at_]))
-        ++at_;
-    }
-    if (take('e') || take('E')) {
-      whole = false;
-      if (!take('+')) take('-');
-      if (at_ >= text_.size() || !is_digit(text_[at_])) return false;
-      while (at_ < text_.size() && is_digit(text_[at_]))
-        ++at_;
-    }
-    info.token = Token::Float;
-    if (whole) {
-      const char* first = text_.data() + (info.negative ? start : digits);
-      const char* last = text_.data() + digits_end;
-      if (info.negative) {
-        int64_t v = 0;
-        if (std::from_chars(first, last, v).ec == std::errc{}) info.token = Token::Integer;
-      } else if (std::from_chars(first, last, info.unsigned_value).ec == std::errc{}) {
-        info.token = Token::Integer;
-      }
-    }
+    if (depth_ == levels_.size()) levels_.emplace_back();
+    Level& level = levels_[depth_++];
+    level.shape = shape;
+    level.object = token == Token::Object;
+    level.count = 0;
+    level.member = nullptr;
+    level.listed = {};
     return true;
   }
 
-  // One value, checked against `shape` where there is one; none once the text stops being JSON.
-  std::optional<ValueInfo> value(const Shape* shape, const PathStep* path, int depth) {
-    skip_space();
-    if (at_ >= text_.size() || depth > MAX_CHECK_DEPTH) return fail();
-    ValueInfo info;
-    const std::size_t start = at_;
-    const char c = text_[at_];
-    if (c == '{') {
-      info.token = Token::Object;
-    } else if (c == '[') {
-      info.token = Token::Array;
-    } else if (c == '"') {
-      info.token = Token::String;
-      if (!string_body()) return fail();
-    } else if (take_word("true") || take_word("false")) {
-      info.token = Token::Boolean;
-    } else if (take_word("null")) {
-      info.token = Token::Null;
-    } else if (!number(info)) {
-      return fail();
+  bool close() {
+    if (unchecked_depth_ > 0) {
+      --unchecked_depth_;
+      return true;
     }
-    if (shape && !is_kind(info, shape->kind)) {
-      if (!first_fault) first_fault = fmt::format("{} is not {}", path_text(path), kind_text(shape->kind));
-      shape = nullptr;
-    }
-    if (info.token == Token::Object && !object(shape, path, depth)) return fail();
-    if (info.token == Token::Array && !array(shape, path, depth, info.count)) return fail();
-    info.raw = text_.substr(start, at_ - start);
-    return info;
-  }
-
-  void note_top_level(std::string_view name, const ValueInfo& info) {
-    if (name == "asset") top.asset = info;
-    if (name == "scene") top.scene = info;
-    if (name == "scenes") top.scenes = info;
-    if (name == "extensionsRequired") top.extensions_required = info;
-  }
-
-  bool object(const Shape* shape, const PathStep* path, int depth) {
-    take('{');
-    skip_space();
-    if (take('}')) return true;
-    for (;;) {
-      skip_space();
-      const auto name = string_body();
-      skip_space();
-      if (!name || !take(':')) return false;
-      const Shape* member = nullptr;
-      if (shape) {
-        const auto listed = std::find_if(shape->members.begin(), shape->members.end(),
-                                         [&](const Member& m) { return m.name == *name; });
-        member = listed != shape->members.end() ? &listed->shape : shape->items;
-      }
-      const PathStep step{path, *name};
-      const auto info = value(member, &step, depth + 1);
-      if (!info) return false;
-      if (depth == 0) note_top_level(*name, *info);
-      skip_space();
-      if (take('}')) return true;
-      if (!take(',')) return false;
-    }
-  }
-
-  bool array(const Shape* shape, const PathStep* path, int depth, std::size_t& count) {
-    take('[');
-    skip_space();
-    if (take(']')) return true;
-    for (;;) {
-      const PathStep step{path, {}, count};
-      if (!value(shape ? shape->items : nullptr, &step, depth + 1)) return false;
-      ++count;
-      skip_space();
-      if (take(']')) return true;
-      if (!take(',')) return false;
-    }
+    const Level& level = levels_[--depth_];
+    if (at_top("scenes") && !level.object) scene_count = level.count;
+    return true;
   }
 };
 
 // Only 2.x is read: a 1.0 file has other shapes throughout and would otherwise load as an empty model.
-std::optional<std::string> version_fault(const TopLevel& top) {
-  std::optional<ValueInfo> version;
-  if (top.asset && top.asset->token == Token::Object) {
-    Scanner::members(top.asset->raw, [&](std::string_view name, const ValueInfo& info) {
-      if (name == "version") version = info;
-    });
-  }
-  if (!version) return std::string("has no asset.version; only glTF version 2.x is read");
-  if (version->token != Token::String)
+std::optional<std::string> version_fault(const ShapeChecker& checker) {
+  if (checker.version == Version::Missing)
+    return std::string("has no asset.version; only glTF version 2.x is read");
+  if (checker.version == Version::NotString)
     return std::string("asset.version is not a string; only glTF version 2.x is read");
-  const std::string_view text = version->raw.substr(1, version->raw.size() - 2);
+  const std::string_view text = checker.version_text;
   const bool two = text.size() > 2 && text.starts_with("2.") &&
                    std::all_of(text.begin() + 2, text.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (!two) return fmt::format("glTF version \"{}\" is not supported; only version 2.x is read", text);
   return std::nullopt;
 }
 
-std::optional<std::string> required_extension_fault(const TopLevel& top) {
-  if (!top.extensions_required) return std::nullopt;
-  std::optional<std::string> fault;
-  Scanner::elements(top.extensions_required->raw, [&](const ValueInfo& item) {
-    const std::string_view text = item.raw.substr(1, item.raw.size() - 2);
-    if (!fault && std::find(SUPPORTED_GLTF_EXTENSIONS.begin(), SUPPORTED_GLTF_EXTENSIONS.end(), text) ==
-                      SUPPORTED_GLTF_EXTENSIONS.end()) {
-      fault = fmt::format("requires the unsupported extension {}", text);
-    }
-  });
-  return fault;
-}
-
-// The value as it would be written compactly: its text without the blanks between tokens.
-std::string compact(std::string_view raw) {
-  std::string text;
-  bool in_string = false;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    const char c = raw[i];
-    if (in_string) {
-      text += c;
-      if (c == '\\' && i + 1 < raw.size()) {
-        text += raw[++i];
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
-      text += c;
-      in_string = c == '"';
-    }
-  }
-  return text;
-}
-
-std::optional<std::string> default_scene_fault(const TopLevel& top) {
-  if (!top.scene) return std::nullopt;
-  const std::size_t count = top.scenes ? top.scenes->count : 0;
-  const ValueInfo& chosen = *top.scene;
-  if (chosen.token == Token::Integer && !chosen.negative && chosen.unsigned_value < count)
-    return std::nullopt;
-  return fmt::format("the default scene {} does not exist (the file has {} scenes)", compact(chosen.raw),
-                     count);
+// A default scene of another type than an integer has been refused as a type fault already.
+std::optional<std::string> default_scene_fault(const ShapeChecker& checker) {
+  if (!checker.default_scene) return std::nullopt;
+  const DefaultScene& chosen = *checker.default_scene;
+  if (!chosen.negative && chosen.magnitude < checker.scene_count) return std::nullopt;
+  return fmt::format("the default scene {}{} does not exist (the file has {} scenes)",
+                     chosen.negative ? "-" : "", chosen.magnitude, checker.scene_count);
 }
 
 }  // namespace
 
 std::optional<std::string> gltf_json_fault(std::string_view json_text) {
-  Scanner scanner(json_text);
-  const auto root = scanner.document(&document);
-  if (scanner.broken || !root) return std::nullopt;
-  if (root->token != Token::Object) return std::string("the document is not a JSON object");
-  const TopLevel& top = scanner.top;
-  if (auto fault = version_fault(top)) return fault;
-  if (scanner.first_fault) return scanner.first_fault;
-  if (auto fault = required_extension_fault(top)) return fault;
-  return default_scene_fault(top);
+  ShapeChecker checker;
+  if (!nlohmann::json::sax_parse(json_text.begin(), json_text.end(), &checker)) return std::nullopt;
+  if (!checker.root_is_object) return std::string("the document is not a JSON object");
+  if (auto fault = version_fault(checker)) return fault;
+  if (checker.first_fault) return checker.first_fault;
+  if (checker.required_extension_fault) return checker.required_extension_fault;
+  return default_scene_fault(checker);
 }
 
 }  // namespace engine
