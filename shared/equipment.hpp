@@ -65,7 +65,7 @@ std::string_view equip_slot_key(EquipSlot slot);
 // The slot as the tooltip shows it: "Main Hand", "Finger 1", ...
 std::string_view equip_slot_display(EquipSlot slot);
 // Exact, case-sensitive match against the twelve keys.
-std::optional<EquipSlot> equip_slot_from_key(std::string_view key);
+[[nodiscard]] std::optional<EquipSlot> equip_slot_from_key(std::string_view key);
 
 using SlotList = std::vector<EquipSlot>;
 

@@ -23,7 +23,7 @@ struct ItemStack {
 
   // A stack whose stack size and type text come from the catalogue; none for a name it does not hold. The
   // amount is taken as given.
-  static std::optional<ItemStack> make(std::string_view name, int32_t amount);
+  [[nodiscard]] static std::optional<ItemStack> make(std::string_view name, int32_t amount);
 };
 
 struct InventoryError {

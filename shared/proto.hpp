@@ -58,7 +58,7 @@ DecodeResult<M> decode_message(std::span<const uint8_t> payload);
 // Either the messages cut from the buffer, in arrival order, or the error that ends the connection (then the
 // list is empty: messages decoded earlier in the same call are dropped with it).
 template <class M>
-struct FrameBatch {
+struct [[nodiscard]] FrameBatch {
   std::vector<M> messages;
   std::optional<IoError> error;
 };
@@ -102,7 +102,7 @@ enum class ReadStatus : uint8_t {
   Failed,       // `error` says why
 };
 
-struct ReadResult {
+struct [[nodiscard]] ReadResult {
   ReadStatus status = ReadStatus::Drained;
   std::optional<IoError> error;
 };

@@ -116,7 +116,7 @@ struct NoFields {
 };
 
 template <class T>
-bool read_value(Reader& reader, T& out);
+[[nodiscard]] bool read_value(Reader& reader, T& out);
 
 namespace wire_detail {
 
@@ -702,7 +702,7 @@ size_t encoded_size(const T& value) {
 
 // A value read from the start of `bytes`; bytes after it are not looked at.
 template <class T>
-struct DecodeResult {
+struct [[nodiscard]] DecodeResult {
   std::optional<T> value;
   DecodeError error{};  // meaningful only without a value
 };

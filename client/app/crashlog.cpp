@@ -136,7 +136,8 @@ std::string backtrace_text() {
 void write_report(std::string_view report) {
   LockedFile& log = panic_log();
   const std::lock_guard guard(log.lock);
-  if (log.file) write_all(log.file->get(), report);
+  // A report that cannot be written has nowhere else to go.
+  if (log.file) static_cast<void>(write_all(log.file->get(), report));
 }
 
 engine::FatalHook& previous_hook() {
@@ -235,11 +236,13 @@ void on_fatal_signal(int signal) {
     if (out.size > backtrace_start && out.bytes[out.size - 1] == '\n') --out.size;
   }
   out.add("\n");
-  if (const int fd = panic_fd.load(); fd >= 0) write_all(fd, std::string_view(out.bytes.data(), out.size));
+  // On the way out, a write that fails has nowhere to be reported.
+  if (const int fd = panic_fd.load(); fd >= 0)
+    static_cast<void>(write_all(fd, std::string_view(out.bytes.data(), out.size)));
   // The description on the error stream too, as every fatal end prints it.
   out.bytes[description_end] = '\n';
-  write_all(STDERR_FILENO,
-            std::string_view(out.bytes.data() + description_start, description_end + 1 - description_start));
+  static_cast<void>(write_all(STDERR_FILENO, std::string_view(out.bytes.data() + description_start,
+                                                              description_end + 1 - description_start)));
   ::_exit(engine::FATAL_EXIT_CODE);
 }
 
@@ -354,7 +357,7 @@ void banner(std::string_view text) {
   LockedFile& log = panic_log();
   const std::lock_guard guard(log.lock);
   if (!log.file) return;
-  write_all(log.file->get(), fmt::format("{}\n", text));
+  static_cast<void>(write_all(log.file->get(), fmt::format("{}\n", text)));  // dropped, as any log line
 }
 
 std::optional<shared::net::Descriptor> take_layer_file() {

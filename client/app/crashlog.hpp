@@ -19,11 +19,11 @@ inline constexpr std::size_t KEPT_LOGS = 25;  // the new file included
 
 // Opens logs/tovranegame_{stamp}.log under the first root that takes it, prunes the older files and installs
 // the fatal-error handlers. None when no root works; the client then logs to the console only.
-std::optional<std::filesystem::path> init();
+[[nodiscard]] std::optional<std::filesystem::path> init();
 
 // `init` with the candidate roots, the file name's prefix and the time stamp given.
-std::optional<std::filesystem::path> init(std::span<const std::filesystem::path> roots,
-                                          std::string_view prefix, std::string_view stamp);
+[[nodiscard]] std::optional<std::filesystem::path> init(std::span<const std::filesystem::path> roots,
+                                                        std::string_view prefix, std::string_view stamp);
 
 // The executable's folder (when known), the working directory (when known), ".".
 std::vector<std::filesystem::path> default_roots();
@@ -42,6 +42,6 @@ void prune_logs(const std::filesystem::path& folder, std::string_view prefix,
 std::string crash_report(std::string_view description, std::string_view backtrace);
 
 // The log file's own handle for the file log layer, taken once; none without a file or when already taken.
-std::optional<shared::net::Descriptor> take_layer_file();
+[[nodiscard]] std::optional<shared::net::Descriptor> take_layer_file();
 
 }  // namespace client::crashlog

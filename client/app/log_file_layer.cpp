@@ -19,7 +19,7 @@ class FileLogLayer final : public engine::log::Layer {
     line.reserve(128);
     engine::log::append_event_line(line, event, spans, engine::log::LineStyle{.time = true, .colour = false});
     line.push_back('\n');
-    write_all(file_.get(), line);  // a failed write is dropped
+    static_cast<void>(write_all(file_.get(), line));  // a failed write is dropped
   }
 
  private:

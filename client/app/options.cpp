@@ -173,7 +173,8 @@ Options Options::load(const std::filesystem::path& path) {
 }
 
 void Options::save(const std::filesystem::path& path, const ByteWriter& write) const {
-  write_file_atomically(path, options_json(*this), write);
+  // A failed save is silent: the old file stays as it was.
+  static_cast<void>(write_file_atomically(path, options_json(*this), write));
 }
 
 }  // namespace client

@@ -29,7 +29,7 @@ struct Options {
 };
 
 // The strict reader behind `load`: none for anything the file format does not allow.
-std::optional<Options> parse_options(std::string_view text);
+[[nodiscard]] std::optional<Options> parse_options(std::string_view text);
 // The written form: two-space indent, keys in field order, raw UTF-8, no line break at the end.
 std::string options_json(const Options& options);
 

@@ -50,15 +50,15 @@ struct YBotState {
 };
 
 // "account:password[:character]"; none without a colon or with an empty account. Nothing is trimmed.
-std::optional<AutoLoginCredentials> parse_autologin(std::string_view value);
+[[nodiscard]] std::optional<AutoLoginCredentials> parse_autologin(std::string_view value);
 // "key=value" pairs separated by semicolons: body, hair, brows, beard, and skin / hair_color as three
 // comma-separated numbers.
 shared::CharLook parse_autolook(std::string_view value);
 // The whole value as a decimal number, untrimmed; none when it does not read as one.
-std::optional<float> parse_decimal(std::string_view value);
+[[nodiscard]] std::optional<float> parse_decimal(std::string_view value);
 // A developer number: as `parse_decimal`, but infinities and NaN count as absent too, since no timer, pose or
 // camera setting means anything with them.
-std::optional<float> parse_finite_decimal(std::string_view value);
+[[nodiscard]] std::optional<float> parse_finite_decimal(std::string_view value);
 
 struct DevPlugin final : engine::Plugin {
   void build(engine::App& app) override;

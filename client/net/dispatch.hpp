@@ -12,6 +12,7 @@
 #include "client/app/state.hpp"
 #include "client/fx/effects.hpp"
 #include "client/net/net.hpp"
+#include "client/net/net_sets.hpp"
 #include "client/ui/hud/hud_state.hpp"
 #include "client/ui/widgets/text_focus.hpp"
 #include "engine/app/state.hpp"
@@ -60,9 +61,6 @@ struct DispatchTargets {
 
 // One frame's step: a pending network error first (and then nothing else), else the whole inbox.
 void dispatch_net(DispatchTargets targets);
-
-// The system set of `dispatch_net`.
-struct DispatchSet {};
 
 // Appends one "[SERVER]" line stamped with the wall clock: a copy to the extras, then the line to the log;
 // both stay bounded to their newest CHAT_CAP lines.

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "client/net/net_sets.hpp"
 #include "engine/ecs/resource.hpp"
 #include "shared/messages.hpp"
 #include "shared/net/frames.hpp"
@@ -127,8 +128,5 @@ class NetClient {
 };
 
 void net_poll_system(engine::Resource<NetClient> net);
-
-// The system set of `net_poll_system`, so that a screen can order itself between poll and dispatch.
-struct NetPollSet {};
 
 }  // namespace client

@@ -103,6 +103,6 @@ struct AssetPath {
   std::string file;   // relative to the root, forward slashes
   std::string label;  // after '#', empty for the whole file
 };
-std::optional<AssetPath> parse_asset_path(std::string_view text);
+[[nodiscard]] std::optional<AssetPath> parse_asset_path(std::string_view text);
 
 }  // namespace engine

@@ -69,7 +69,7 @@ struct LoadContext {
 
   // Another file below the root that this one refers to (a glTF buffer or image, a shader import), held to
   // the same size limit; `relative` is relative to the root.
-  std::optional<std::vector<uint8_t>> read(std::string_view relative, std::string& error) const;
+  [[nodiscard]] std::optional<std::vector<uint8_t>> read(std::string_view relative, std::string& error) const;
 };
 
 // Loaders of one asset per file: the asset under the file's own handle, or the reason it failed.
@@ -96,12 +96,13 @@ struct AssetLoader {
 
 // Reads a whole file below the root in one read; `relative` must pass `parse_asset_path`. A file over
 // `max_bytes` is refused on its size before anything is read, as is anything but a regular file.
-std::optional<std::vector<uint8_t>> read_asset_file(const std::filesystem::path& root,
-                                                    std::string_view relative, uint64_t max_bytes,
-                                                    std::string& error);
+[[nodiscard]] std::optional<std::vector<uint8_t>> read_asset_file(const std::filesystem::path& root,
+                                                                  std::string_view relative,
+                                                                  uint64_t max_bytes, std::string& error);
 
 // Joins a reference made inside an asset file (a glTF buffer, an image, an import) to the folder of that
 // file; none when the result would leave the root.
-std::optional<std::string> resolve_relative(std::string_view from_file, std::string_view reference);
+[[nodiscard]] std::optional<std::string> resolve_relative(std::string_view from_file,
+                                                          std::string_view reference);
 
 }  // namespace engine

@@ -60,8 +60,9 @@ std::string settings_key(const ImageLoadSettings& settings);
 
 // An image from raw RGBA8 bytes; refused when the byte count does not match the size, when a size is 0,
 // or when a cube view is asked for without exactly six layers.
-std::optional<Image> make_image(uint32_t width, uint32_t height, uint32_t array_layers, ImageFormat format,
-                                std::vector<uint8_t> pixels, bool cube_view = false);
+[[nodiscard]] std::optional<Image> make_image(uint32_t width, uint32_t height, uint32_t array_layers,
+                                              ImageFormat format, std::vector<uint8_t> pixels,
+                                              bool cube_view = false);
 
 // A 1 x 1 image of one colour.
 Image solid_image(uint8_t r, uint8_t g, uint8_t b, uint8_t a);

@@ -10,7 +10,7 @@
 namespace engine {
 
 // PNG or JPEG bytes to RGBA8, with the settings' colour space and sampler; none and a reason otherwise.
-std::optional<Image> decode_image(std::span<const uint8_t> bytes, const ImageLoadSettings& settings,
-                                  std::string& error);
+[[nodiscard]] std::optional<Image> decode_image(std::span<const uint8_t> bytes,
+                                                const ImageLoadSettings& settings, std::string& error);
 
 }  // namespace engine

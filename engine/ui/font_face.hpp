@@ -42,7 +42,7 @@ struct GlyphBitmap {
 // shapes and rasterises to nothing.
 class FontFace {
  public:
-  static std::optional<FontFace> open(const std::filesystem::path& path);
+  [[nodiscard]] static std::optional<FontFace> open(const std::filesystem::path& path);
 
   FontFace(FontFace&&) noexcept;
   FontFace& operator=(FontFace&&) noexcept;
@@ -51,7 +51,7 @@ class FontFace {
   FontMetrics metrics(float pixel_size) const;
   // One line of text (no line breaks inside), shaped left to right.
   const std::vector<ShapedGlyph>& shape(std::string_view text, float pixel_size);
-  std::optional<GlyphBitmap> rasterize(uint32_t glyph, float pixel_size);
+  [[nodiscard]] std::optional<GlyphBitmap> rasterize(uint32_t glyph, float pixel_size);
 
   void trim_cache();
   std::size_t cached_runs() const;

@@ -29,8 +29,8 @@ class GlyphAtlas {
   static constexpr uint32_t largest_height = 4096;
 
   // None for a glyph without pixels (a space) or one that cannot be rasterised.
-  std::optional<AtlasGlyph> glyph(FontFace& font, AssetStore<Image>& images, uint32_t glyph,
-                                  float pixel_size);
+  [[nodiscard]] std::optional<AtlasGlyph> glyph(FontFace& font, AssetStore<Image>& images, uint32_t glyph,
+                                                float pixel_size);
   Handle<Image> image() const { return image_; }
   std::size_t glyph_count() const { return glyphs_.size(); }
   // Rises whenever glyphs already handed out move (the image grew) or vanish (it started over), so that
@@ -41,7 +41,7 @@ class GlyphAtlas {
   struct Slot {
     std::optional<AtlasGlyph> glyph;
   };
-  bool reserve(AssetStore<Image>& images, uint32_t w, uint32_t h, uint32_t& x, uint32_t& y);
+  [[nodiscard]] bool reserve(AssetStore<Image>& images, uint32_t w, uint32_t h, uint32_t& x, uint32_t& y);
 
   Handle<Image> image_;
   uint32_t height_ = 0;

@@ -16,13 +16,13 @@ class Clipboard {
  public:
   virtual ~Clipboard() = default;
   // None on success.
-  virtual std::optional<ClipboardError> set_text(std::string_view text) = 0;
+  [[nodiscard]] virtual std::optional<ClipboardError> set_text(std::string_view text) = 0;
 };
 
 // Keeps the last text in memory; tests make it refuse to check the failure paths.
 class FakeClipboard final : public Clipboard {
  public:
-  std::optional<ClipboardError> set_text(std::string_view text) override {
+  [[nodiscard]] std::optional<ClipboardError> set_text(std::string_view text) override {
     if (refusal) return ClipboardError{*refusal};
     contents = std::string(text);
     ++copies;

@@ -22,7 +22,7 @@ struct SdlOpenError {
 class SdlWindow {
  public:
   // `hidden` opens it unmapped (benchmarks render offscreen through it).
-  static std::unique_ptr<SdlWindow> open(const Window& record, bool hidden, std::string& error);
+  [[nodiscard]] static std::unique_ptr<SdlWindow> open(const Window& record, bool hidden, std::string& error);
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
   ~SdlWindow();

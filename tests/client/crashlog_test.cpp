@@ -151,7 +151,7 @@ TEST(CrashLogLayer, WritesPlainLinesWhateverNoColorSays) {
 TEST(CrashLogLayer, NoneWithoutALogFile) {
   const TempDir root;
   init_in(root.path(), "2026-03-07_18-05-09");
-  take_layer_file();
+  static_cast<void>(take_layer_file());  // the layer's file, taken and closed here
   EXPECT_EQ(log_layer(), nullptr);
 }
 

@@ -118,7 +118,7 @@ TEST(OptionsSave, WriteFailingHalfWayLeavesTheOldFile) {
   const Options old = make(true, true, 60);
   old.save(path);
   const ByteWriter half_then_fail = [](int fd, std::string_view bytes) {
-    write_all(fd, bytes.substr(0, bytes.size() / 2));
+    static_cast<void>(write_all(fd, bytes.substr(0, bytes.size() / 2)));  // it fails either way
     return false;
   };
   make(false, false, 30, true, "new").save(path, half_then_fail);

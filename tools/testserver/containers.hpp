@@ -10,10 +10,10 @@ namespace testserver {
 
 // Moves `amount` of the stack in `index` of `from` into `to` (0 or more than the stack: all of it). False,
 // with nothing changed, for an empty or missing slot, a negative amount or a stack that does not fit.
-bool move_stack(shared::Inventory& from, uint64_t index, int32_t amount, shared::Inventory& to);
+[[nodiscard]] bool move_stack(shared::Inventory& from, uint64_t index, int32_t amount, shared::Inventory& to);
 
 // Moves up to `amount` copper (what there is, when less); false with nothing changed for a negative amount
 // or when nothing would move.
-bool move_coins(int64_t& from, int64_t amount, int64_t& to);
+[[nodiscard]] bool move_coins(int64_t& from, int64_t amount, int64_t& to);
 
 }  // namespace testserver

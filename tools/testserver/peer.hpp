@@ -18,12 +18,13 @@ namespace testserver {
 
 class Peer {
  public:
-  static std::optional<Peer> connect(const std::string& host, uint16_t port);
+  [[nodiscard]] static std::optional<Peer> connect(const std::string& host, uint16_t port);
 
   shared::net::NativeSocket fd() const { return socket_.get(); }
   bool open() const { return open_; }
   const std::string& error() const { return error_; }
 
+  // False when the write failed; callers may leave it unread, as `open()` then turns false too.
   bool send(const shared::ClientMessage& message);
   bool send_raw(const std::vector<uint8_t>& bytes);
 
@@ -35,7 +36,7 @@ class Peer {
   template <class T>
   std::optional<T> next_of(std::chrono::milliseconds timeout);
   // Waits until the server has closed the connection; true when it did within the time.
-  bool wait_closed(std::chrono::milliseconds timeout);
+  [[nodiscard]] bool wait_closed(std::chrono::milliseconds timeout);
 
   std::deque<shared::ServerMessage>& inbox() { return inbox_; }
 

@@ -7,6 +7,7 @@
 #include "client/net/net.hpp"
 #include "client/ui/screens/menu_actions.hpp"
 #include "client/ui/widgets/widgets.hpp"
+#include "engine/app/app.hpp"
 #include "engine/app/state.hpp"
 #include "engine/ecs/deferred.hpp"
 #include "engine/ecs/hierarchy.hpp"

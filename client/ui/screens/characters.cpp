@@ -12,6 +12,7 @@
 #include "client/ui/screens/menu_actions.hpp"
 #include "client/ui/screens/password.hpp"
 #include "client/ui/widgets/widgets.hpp"
+#include "engine/app/app.hpp"
 #include "engine/app/state.hpp"
 #include "engine/ecs/deferred.hpp"
 #include "engine/ecs/hierarchy.hpp"

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/app/app.hpp"
+#include "engine/app/app_fwd.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ui/text.hpp"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/app/app.hpp"
+#include "engine/app/app_fwd.hpp"
 #include "engine/ecs/deferred.hpp"
 #include "engine/ecs/entity.hpp"
 #include "shared/records.hpp"

@@ -11,6 +11,7 @@
 #include "client/ui/screens/info_stage.hpp"
 #include "client/ui/screens/menu_actions.hpp"
 #include "client/ui/widgets/widgets.hpp"
+#include "engine/app/app.hpp"
 #include "engine/app/state.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/ecs/deferred.hpp"

@@ -12,7 +12,7 @@
 #include <variant>
 
 #include "client/ui/screens/model_browser.hpp"
-#include "engine/app/app.hpp"
+#include "engine/app/app_fwd.hpp"
 #include "engine/transform/transform.hpp"
 #include "shared/kinds.hpp"
 

@@ -4,10 +4,11 @@
 
 #include "client/app/app_state.hpp"
 #include "client/app/state.hpp"
-#include "client/net/dispatch.hpp"
 #include "client/net/net.hpp"
+#include "client/net/net_sets.hpp"
 #include "client/ui/screens/menu_actions.hpp"
 #include "client/ui/widgets/widgets.hpp"
+#include "engine/app/app.hpp"
 #include "engine/app/state.hpp"
 #include "engine/ecs/deferred.hpp"
 #include "engine/ecs/query.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/app/app.hpp"
+#include "engine/app/app_fwd.hpp"
 #include "shared/net/protocol.hpp"
 
 namespace client {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/app/app.hpp"
+#include "engine/app/app_fwd.hpp"
 
 namespace client {
 

@@ -7,6 +7,7 @@
 #include "client/ui/widgets/text_focus.hpp"
 #include "client/ui/widgets/widgets.hpp"
 #include "client/world/entities.hpp"
+#include "engine/app/app.hpp"
 #include "engine/app/state.hpp"
 #include "engine/ecs/deferred.hpp"
 #include "engine/ecs/query.hpp"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "client/app/app_state.hpp"
-#include "engine/app/app.hpp"
+#include "engine/app/app_fwd.hpp"
 
 namespace client {
 

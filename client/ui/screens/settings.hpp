@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "client/app/options.hpp"
-#include "engine/app/app.hpp"
+#include "engine/app/app_fwd.hpp"
 #include "engine/window/window.hpp"
 
 namespace client {
