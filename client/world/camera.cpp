@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 
 #include "client/world/camera_offset.hpp"
+#include "client/world/tile_of.hpp"
 #include "engine/render/camera.hpp"
 #include "shared/houses.hpp"
 #include "shared/map.hpp"
@@ -18,17 +18,6 @@ namespace client {
 namespace {
 
 constexpr glm::vec3 UP{0.0f, 1.0f, 0.0f};
-
-// The tile under a coordinate, held inside 32 bits; NaN is tile 0.
-int32_t tile_of(float coordinate) {
-  const float tile = std::floor(coordinate);
-  if (std::isnan(tile)) return 0;
-  if (tile <= static_cast<float>(std::numeric_limits<int32_t>::min()))
-    return std::numeric_limits<int32_t>::min();
-  if (tile >= static_cast<float>(std::numeric_limits<int32_t>::max()))
-    return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(tile);
-}
 
 bool near_a_house(std::span<const shared::HouseSnapshot> houses, int32_t x, int32_t y) {
   return std::any_of(houses.begin(), houses.end(), [&](const shared::HouseSnapshot& house) {

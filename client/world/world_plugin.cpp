@@ -13,6 +13,8 @@
 #include "client/world/input_order.hpp"
 #include "client/world/motion.hpp"
 #include "client/world/movement_input.hpp"
+#include "client/world/pick.hpp"
+#include "client/world/placement.hpp"
 #include "client/world/rig_debug.hpp"
 #include "client/world/skybox.hpp"
 #include "client/world/sync_entities.hpp"
@@ -99,7 +101,8 @@ void teardown_game(engine::Deferred commands,
   zoom->value = 1.0f;
   move->dir = {0.0f, 0.0f};  // the run/walk choice stays
   paved->tiles.clear();
-  placing->deed.reset();
+  // The ghost and hint went with the other game entities.
+  *placing = PlacingDeed{};
   // The merged props went with the other game entities; the next stay bakes them anew.
   props->baked = false;
 }
@@ -142,6 +145,13 @@ void WorldPlugin::build(engine::App& app) {
   app.declare_set<PickSet>();
   app.declare_set<HudInputSet>();
   app.declare_set<PlacementSet>();
+  app.add_systems(engine::Update,
+                  engine::system<&pick_system>().in_set<PickSet>().after<HudHoverSet>().run_if(in_game));
+  // After the pick as well, so that the order holds before the HUD's input joins its set.
+  app.add_systems(
+      engine::Update,
+      engine::system<&placement_system>().in_set<PlacementSet>().after<HudInputSet>().after<PickSet>().run_if(
+          in_game));
 
   // Registered with their own subsystems, under the same run conditions:
   // - in Game: the six rig overlay systems (rig_debug_freeze after AnimSystems);

@@ -105,7 +105,8 @@ TEST(WorldPlugin, EnteringAndLeavingGameTwiceLeavesOneFreshStay) {
   client.get<CameraZoom>().value = 0.5f;
   client.get<MoveInput>() = MoveInput{{1.0f, 0.0f}, false};
   client.get<PavedTiles>().tiles.insert({1, 2});
-  client.get<PlacingDeed>().deed = "House Deed";
+  client.get<PlacingDeed>() =
+      PlacingDeed{engine::Entity{}, engine::Entity{}, shared::HouseKind::Tavern, true, true, true};
   client.get<SelectedHouse>().tile = shared::TileCoord{3, 4};
   client.get<AdminState>() = AdminState{2, 2};
   client.get<PropBake>().baked = true;
@@ -123,7 +124,11 @@ TEST(WorldPlugin, EnteringAndLeavingGameTwiceLeavesOneFreshStay) {
   EXPECT_EQ(client.get<CharView>().active, false);
   EXPECT_EQ(client.get<CharView>().dist, 12.0f);
   EXPECT_TRUE(client.get<PavedTiles>().tiles.empty());
-  EXPECT_FALSE(client.get<PlacingDeed>().deed.has_value());
+  const PlacingDeed& placing = client.get<PlacingDeed>();
+  EXPECT_FALSE(placing.ghost.has_value());
+  EXPECT_FALSE(placing.hint.has_value());
+  EXPECT_EQ(placing.kind, shared::HouseKind::House);
+  EXPECT_FALSE(placing.active || placing.skip_click || placing.rotated);
   EXPECT_FALSE(client.get<SelectedHouse>().tile.has_value());
   EXPECT_EQ(client.get<AdminState>(), AdminState{});
   EXPECT_FALSE(client.get<PropBake>().baked);

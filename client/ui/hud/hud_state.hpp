@@ -13,6 +13,7 @@
 #include <glm/vec4.hpp>
 
 #include "client/world/entities.hpp"
+#include "client/world/input_state.hpp"
 #include "engine/ecs/entity.hpp"
 #include "shared/equipment.hpp"
 #include "shared/inventory.hpp"
@@ -67,11 +68,6 @@ struct VendorUi {
   uint64_t house_rev = 0;
   uint8_t tab = VENDOR_TAB_BUY;
   uint8_t built_tab = VENDOR_TAB_NEVER_BUILT;
-};
-
-// The pointer hovers or presses a node that keeps clicks from the world.
-struct UiHovered {
-  bool value = false;
 };
 
 // The chat view follows the newest line.
