@@ -151,7 +151,7 @@ TEST(HudEscape, APlacementKeepsEscapeForItself) {
   HudGame game(false);
   game.enter_game();
   game.get<HudFlags>().inventory = true;
-  game.get<PlacingDeed>().deed = "House Deed";
+  game.get<PlacingDeed>().active = true;
   game.tap(KeyCode::Escape);
   EXPECT_TRUE(game.get<HudFlags>().inventory);
 }
@@ -336,6 +336,236 @@ TEST(HudReach, TheLimitItselfIsInReachAndOwnersFoldOnlyAscii) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(same_owner(c.owner, c.account), c.same) << c.owner << " / " << c.account;
+}
+
+}  // namespace
+}  // namespace client
+
+namespace client {
+namespace {
+
+// The HUD's input alone, fed a pick by hand, its network client connected to a reading peer.
+struct PickBench {
+  PickBench() {
+    app.insert_resource(engine::InputState<KeyCode>{});
+    app.insert_resource(KeyboardCaptured{});
+    app.insert_resource(PlacingDeed{});
+    app.insert_resource(PickResult{});
+    app.insert_resource(WorldState{});
+    app.insert_resource(HudFlags{});
+    app.insert_resource(VendorUi{});
+    app.insert_resource(CurrentTarget{});
+    app.insert_resource(CharView{});
+    app.insert_resource(NetClient{});
+    Session session;
+    session.account_name = "alice";
+    session.character_name = "Ann";
+    app.insert_resource(session);
+    app.add_systems(engine::Update, engine::system<&hud_input_system>());
+    peer.emplace(get<NetClient>());
+  }
+  template <class T>
+  T& get() {
+    return *app.world().resource_mut<T>();
+  }
+  void stand_at(glm::vec2 ground) {
+    const engine::Entity me = app.world().spawn();
+    app.world().insert(me, EntityId{EntityId::Player{get<Session>().char_key()}});
+    app.world().insert(me, RenderTarget{{ground.x, 3.0f, ground.y}});
+  }
+  void click(EntityId picked, glm::vec2 pos) {
+    get<PickResult>() = PickResult{.picked = std::move(picked), .pos = pos, .missed = false};
+    app.update();
+  }
+
+  engine::App app;
+  std::optional<Peer> peer;
+};
+
+shared::HouseSnapshot house(int32_t tx, int32_t ty, shared::HouseKind kind, std::string owner) {
+  shared::HouseSnapshot snapshot;
+  snapshot.tx = tx;
+  snapshot.ty = ty;
+  snapshot.kind = kind;
+  snapshot.owner = owner;
+  return snapshot;
+}
+
+TEST(HudPick, ClicksOnObjectsInReachOpenTheirWindowsOrAskTheServer) {
+  using shared::ClientMessage;
+  using shared::HouseKind;
+  const EntityId npc{EntityId::Npc{"npc_7"}};
+  const EntityId corpse{EntityId::Corpse{42}};
+  const EntityId chest{EntityId::TradeChest{}};
+  const EntityId own_house{EntityId::House{20, 30}};
+  // The own house's corner is (20, 30); 8 units from it along x.
+  const glm::vec2 by_house{28.0f, 30.0f};
+  struct Case {
+    const char* name;
+    EntityId picked;
+    glm::vec2 pos;
+    std::optional<glm::vec2> me;
+    std::vector<shared::HouseSnapshot> houses;
+    HudFlags before;
+    int clicks;
+    std::vector<ClientMessage> sent;
+    HudFlags after;
+    uint8_t tab;  // the vendor tab afterwards; it starts on Sell
+  };
+  HudFlags vendor_open;
+  vendor_open.vendor = "npc_7";
+  HudFlags other_vendor;
+  other_vendor.vendor = "npc_2";
+  HudFlags chest_flag;
+  chest_flag.trade_chest = true;
+  HudFlags corpse_open;
+  corpse_open.corpse = 42u;
+  HudFlags house_open;
+  house_open.house_chest = shared::TileCoord{20, 30};
+  const std::vector<shared::HouseSnapshot> alices = {house(20, 30, HouseKind::House, "ALICE")};
+  const std::vector<Case> cases = {
+      {"vendor at 10",
+       npc,
+       {10.0f, 0.0f},
+       glm::vec2{0.0f},
+       {},
+       {},
+       1,
+       {cm::OpenVendor{"npc_7"}},
+       vendor_open,
+       0},
+      {"vendor at 10.01", npc, {10.01f, 0.0f}, glm::vec2{0.0f}, {}, {}, 1, {}, {}, 1},
+      {"its vendor open", npc, {1.0f, 0.0f}, glm::vec2{0.0f}, {}, vendor_open, 1, {}, vendor_open, 1},
+      {"another vendor open",
+       npc,
+       {1.0f, 0.0f},
+       glm::vec2{0.0f},
+       {},
+       other_vendor,
+       1,
+       {cm::OpenVendor{"npc_7"}},
+       vendor_open,
+       0},
+      {"no own actor yet", npc, {1.0f, 0.0f}, std::nullopt, {}, {}, 1, {}, {}, 1},
+      {"corpse at 6, twice",
+       corpse,
+       {0.0f, 6.0f},
+       glm::vec2{0.0f},
+       {},
+       corpse_open,
+       2,
+       {cm::LootCorpse{42}, cm::LootCorpse{42}},
+       corpse_open,
+       1},
+      {"corpse beyond 6", corpse, {0.0f, 6.01f}, glm::vec2{0.0f}, {}, {}, 1, {}, {}, 1},
+      {"trade chest at 6", chest, {6.0f, 0.0f}, glm::vec2{0.0f}, {}, {}, 1, {}, chest_flag, 1},
+      {"trade chest already open",
+       chest,
+       {6.0f, 0.0f},
+       glm::vec2{0.0f},
+       {},
+       chest_flag,
+       1,
+       {},
+       chest_flag,
+       1},
+      {"trade chest beyond 6", chest, {6.01f, 0.0f}, glm::vec2{0.0f}, {}, {}, 1, {}, {}, 1},
+      {"own house at 8 from the corner",
+       own_house,
+       {21.5f, 31.5f},
+       by_house,
+       alices,
+       {},
+       1,
+       {cm::OpenHouseChest{20, 30}},
+       {},
+       1},
+      {"own house beyond 8", own_house, {21.5f, 31.5f}, glm::vec2{28.01f, 30.0f}, alices, {}, 1, {}, {}, 1},
+      {"own chapel",
+       own_house,
+       {21.5f, 31.5f},
+       by_house,
+       {house(20, 30, HouseKind::Chapel, "alice")},
+       {},
+       1,
+       {},
+       {},
+       1},
+      {"own tavern",
+       own_house,
+       {21.5f, 31.5f},
+       by_house,
+       {house(20, 30, HouseKind::Tavern, "alice")},
+       {},
+       1,
+       {},
+       {},
+       1},
+      {"another owner",
+       own_house,
+       {21.5f, 31.5f},
+       by_house,
+       {house(20, 30, HouseKind::House, "bob")},
+       {},
+       1,
+       {},
+       {},
+       1},
+      {"no house on the tile",
+       own_house,
+       {21.5f, 31.5f},
+       by_house,
+       {house(21, 30, HouseKind::House, "alice")},
+       {},
+       1,
+       {},
+       {},
+       1},
+      {"a later house on the same tile",
+       own_house,
+       {21.5f, 31.5f},
+       by_house,
+       {house(20, 30, HouseKind::House, "bob"), house(20, 30, HouseKind::House, "alice")},
+       {},
+       1,
+       {},
+       {},
+       1},
+      {"that chest open", own_house, {21.5f, 31.5f}, by_house, alices, house_open, 1, {}, house_open, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PickBench bench;
+    if (c.me) bench.stand_at(*c.me);
+    bench.get<WorldState>().snapshot.houses = c.houses;
+    bench.get<HudFlags>() = c.before;
+    bench.get<VendorUi>().tab = VENDOR_TAB_SELL;
+    for (int i = 0; i < c.clicks; ++i)
+      bench.click(c.picked, c.pos);
+    EXPECT_EQ(bench.peer->received(), c.sent);
+    EXPECT_EQ(bench.get<HudFlags>(), c.after);
+    EXPECT_EQ(bench.get<VendorUi>().tab, c.tab);
+  }
+}
+
+TEST(HudPick, OwnersMatchWithOnlyAsciiLettersFolded) {
+  struct Case {
+    const char* owner;
+    const char* account;
+    bool opens;
+  };
+  const Case cases[] = {{"ALICE", "alice", true},
+                        {"\xc3\x89mile", "\xc3\xa9mile", false},
+                        {"\xc3\xa9mile", "\xc3\xa9mile", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.owner);
+    PickBench bench;
+    bench.get<Session>().account_name = c.account;
+    bench.stand_at({20.0f, 30.0f});
+    bench.get<WorldState>().snapshot.houses = {house(20, 30, shared::HouseKind::House, c.owner)};
+    bench.click(EntityId{EntityId::House{20, 30}}, {21.5f, 31.5f});
+    EXPECT_EQ(bench.peer->received().size(), c.opens ? 1u : 0u);
+  }
 }
 
 }  // namespace

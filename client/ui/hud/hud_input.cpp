@@ -1,9 +1,13 @@
 #include "client/ui/hud/hud_input.hpp"
 
+#include <algorithm>
 #include <cstddef>
+#include <optional>
+#include <variant>
 
 #include <glm/geometric.hpp>
 
+#include "client/ui/hud/slots/local_pos.hpp"
 #include "shared/messages.hpp"
 
 namespace client {
@@ -60,6 +64,37 @@ constexpr EscapeRule ESCAPE_ORDER[] = {
      [](EscapeScene& s) { s.flags.pause = !s.flags.pause; }},
 };
 
+// What a click on a world object asks for, once it is known to be in reach; nothing for other objects.
+void handle_pick(const EntityId& picked, glm::vec2 pos, const std::optional<glm::vec2>& me,
+                 const Session& session, const WorldState& world, HudFlags& flags, VendorUi& vendor,
+                 NetClient& net) {
+  namespace cm = shared::client_message;
+  if (!me) return;
+  if (const auto* npc = std::get_if<EntityId::Npc>(&picked.value)) {
+    // Every NPC in reach is a vendor; the one already open is left alone.
+    if (!in_reach(*me, pos, VENDOR_REACH) || flags.vendor == npc->id) return;
+    flags.vendor = npc->id;
+    vendor.tab = VENDOR_TAB_BUY;
+    net.send(cm::OpenVendor{npc->id});
+  } else if (const auto* corpse = std::get_if<EntityId::Corpse>(&picked.value)) {
+    // The loot window opens on the server's answer.
+    if (in_reach(*me, pos, CORPSE_REACH)) net.send(cm::LootCorpse{corpse->id});
+  } else if (const auto* house = std::get_if<EntityId::House>(&picked.value)) {
+    const auto& houses = world.snapshot.houses;
+    const auto found = std::find_if(houses.begin(), houses.end(), [&](const shared::HouseSnapshot& h) {
+      return h.tx == house->tx && h.ty == house->ty;
+    });
+    if (found == houses.end() || !same_owner(found->owner.view(), session.account_name)) return;
+    if (found->kind != shared::HouseKind::House) return;  // chapels and taverns have no chest
+    if (flags.house_chest == shared::TileCoord{house->tx, house->ty}) return;
+    const glm::vec2 corner{static_cast<float>(house->tx), static_cast<float>(house->ty)};
+    if (in_reach(*me, corner, HOUSE_CHEST_REACH)) net.send(cm::OpenHouseChest{house->tx, house->ty});
+  } else if (std::holds_alternative<EntityId::TradeChest>(picked.value)) {
+    // Its contents come with every snapshot; nothing to ask for.
+    if (in_reach(*me, pos, TRADE_CHEST_REACH)) flags.trade_chest = true;
+  }
+}
+
 void toggle_on_press(const engine::InputState<engine::KeyCode>& keys, engine::KeyCode key, bool& flag) {
   if (keys.just_pressed(key)) flag = !flag;
 }
@@ -102,7 +137,10 @@ void hud_input_system(
         circle_buttons,
     engine::Resource<const engine::InputState<engine::KeyCode>> keys,
     engine::Resource<const KeyboardCaptured> captured, engine::Resource<const PlacingDeed> placing,
-    engine::Resource<HudFlags> flags, engine::Resource<CurrentTarget> target, engine::Resource<CharView> view,
+    engine::Resource<const PickResult> pick, engine::Resource<const Session> session,
+    engine::Resource<const WorldState> world, engine::Query<const EntityId, const RenderTarget> actors,
+    engine::Resource<HudFlags> flags, engine::Resource<VendorUi> vendor,
+    engine::Resource<CurrentTarget> target, engine::Resource<CharView> view,
     engine::Resource<NetClient> net) {
   // Worked on copies and written back only where something changed, so an idle frame marks nothing.
   HudFlags next = flags.read();
@@ -110,6 +148,15 @@ void hud_input_system(
     if (pointer != engine::PointerState::Pressed) continue;
     if (button.which == CIRCLE_INVENTORY) next.inventory = !next.inventory;
     if (button.which == CIRCLE_CHARACTER) next.player = !next.player;
+  }
+
+  if (pick.read().picked) {
+    std::optional<glm::vec2> me;
+    if (const auto own = local_pos(session.read(), actors)) me = own->ground;
+    VendorUi next_vendor = vendor.read();
+    handle_pick(*pick.read().picked, pick.read().pos, me, session.read(), world.read(), next, next_vendor,
+                *net);
+    if (next_vendor.tab != vendor.read().tab) vendor->tab = next_vendor.tab;
   }
 
   if (!captured.read().value) {
@@ -125,7 +172,7 @@ void hud_input_system(
     toggle_on_press(down, engine::KeyCode::E, next.player);
     if (down.just_pressed(engine::KeyCode::Digit1)) net->send(shared::client_message::ToggleAutoAttack{});
     // A running placement owns Escape: it cancels the placement there.
-    if (down.just_pressed(engine::KeyCode::Escape) && !placing.read().deed) {
+    if (down.just_pressed(engine::KeyCode::Escape) && !placing.read().active) {
       bool char_view = view.read().active;
       CurrentTarget next_target = target.read();
       if (apply_escape(char_view, next, next_target) == EscapeStep::Target) {

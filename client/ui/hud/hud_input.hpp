@@ -69,15 +69,18 @@ enum class EscapeStep : uint8_t {
 // Applies one Escape to the HUD's state and says which step acted; for `Target` the caller tells the server.
 EscapeStep apply_escape(bool& char_view_active, HudFlags& flags, CurrentTarget& target);
 
-// The two round buttons, the pick of this frame and the hotkeys Q, I, E, 1 and Escape (by physical key,
+// The two round buttons, the pick of this frame (vendors, corpses, the trade chest and the own house's chest
+// within reach) and the hotkeys Q, I, E, 1 and Escape (by physical key,
 // ignored while the keyboard is captured; Escape also while a deed is being placed).
 void hud_input_system(
     engine::Query<const engine::PointerState, const CircleButton, engine::Changed<engine::PointerState>>
         circle_buttons,
     engine::Resource<const engine::InputState<engine::KeyCode>> keys,
     engine::Resource<const KeyboardCaptured> captured, engine::Resource<const PlacingDeed> placing,
-    engine::Resource<HudFlags> flags, engine::Resource<CurrentTarget> target, engine::Resource<CharView> view,
-    engine::Resource<NetClient> net);
+    engine::Resource<const PickResult> pick, engine::Resource<const Session> session,
+    engine::Resource<const WorldState> world, engine::Query<const EntityId, const RenderTarget> actors,
+    engine::Resource<HudFlags> flags, engine::Resource<VendorUi> vendor,
+    engine::Resource<CurrentTarget> target, engine::Resource<CharView> view, engine::Resource<NetClient> net);
 
 // A focused text field owns the keyboard; the chat bar only while the chat is open.
 void game_field_capture(engine::Resource<const TextFocus> focus, engine::Resource<const HudFlags> flags,
