@@ -11,10 +11,18 @@
 #include "client/ui/hud/pause.hpp"
 #include "client/ui/screens/password.hpp"
 #include "client/ui/widgets/text_focus.hpp"
+#include "client/world/camera.hpp"
+#include "client/world/entities.hpp"
+#include "client/world/input_order.hpp"
+#include "client/world/input_state.hpp"
+#include "client/world/pick.hpp"
+#include "client/world/targets.hpp"
 #include "engine/app/exit_request.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/log/field.hpp"
 #include "engine/log/layer.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/transform/transform.hpp"
 #include "engine/ui/look.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/text.hpp"
@@ -25,6 +33,17 @@ namespace {
 
 namespace cm = shared::client_message;
 using engine::KeyCode;
+
+// The pause button with this caption.
+engine::Entity pause_button(HudGame& game, std::string_view caption) {
+  engine::World& world = game.app.world();
+  for (const auto& [button, action] : world.query<engine::Entity, const PauseAction>()) {
+    const engine::Entity label = world.get<engine::Children>(button)->entities.at(0);
+    if (world.get<engine::UiText>(label)->text == caption) return button;
+  }
+  ADD_FAILURE() << "no pause button \"" << caption << "\"";
+  return engine::Entity{};
+}
 
 struct PauseGame : HudGame {
   explicit PauseGame(bool connect = true) : HudGame(connect) {
@@ -180,6 +199,110 @@ TEST(HudPasswordDialog, RunsInTheGameBlocksClicksAndKeepsPasswordsOutOfTheLog) {
   EXPECT_FALSE(game.get<KeyboardCaptured>().value);
   game.frame();
   EXPECT_EQ(game.count<PwChangeRoot>(), 0u);
+}
+
+}  // namespace
+}  // namespace client
+
+namespace client {
+namespace {
+
+// Records every pick the world made, for the frames after it is added.
+struct PickLog {
+  int picks = 0;
+  int vendor_in_same_frame = 0;  // frames whose pick of an NPC the HUD had already acted on
+};
+
+void record_picks(engine::Resource<const PickResult> pick, engine::Resource<const HudFlags> flags,
+                  engine::Resource<PickLog> log) {
+  if (!pick.read().picked && !pick.read().missed) return;
+  ++log->picks;
+  if (pick.read().picked && std::holds_alternative<EntityId::Npc>(pick.read().picked->value) &&
+      flags.read().vendor)
+    ++log->vendor_in_same_frame;
+}
+
+// An NPC and the own character stand on the ground where the pointer over `screen` points.
+struct NpcUnderPointer : HudGame {
+  NpcUnderPointer() {
+    app.insert_resource(PickLog{});
+    app.add_systems(engine::Update, engine::system<&record_picks>().after<HudInputSet>());
+    enter_game();
+    frame(3);
+  }
+  void place_under(glm::vec2 screen) {
+    engine::World& world = app.world();
+    const auto camera =
+        world.query<const engine::Camera3d, const engine::WorldTransform, engine::With<GameCamera>>()
+            .single();
+    ASSERT_TRUE(camera.has_value());
+    const auto& [camera3d, transform] = *camera;
+    const engine::Window& window = get<engine::Window>();
+    const glm::vec2 viewport{window.resolution.width(), window.resolution.height()};
+    const auto ray =
+        engine::viewport_to_world(camera3d, transform, viewport, screen / window.resolution.scale());
+    ASSERT_TRUE(ray.has_value());
+    ASSERT_LT(ray->direction.y, 0.0f);
+    const float t = (PICK_ENTITY_HEIGHT - ray->origin.y) / ray->direction.y;
+    const glm::vec3 at = ray->origin + ray->direction * t;
+    const engine::Entity npc = world.spawn();
+    world.insert(npc, EntityId{EntityId::Npc{"npc_7"}});
+    world.insert(npc, RenderTarget{{at.x, 0.0f, at.z}});
+    const engine::Entity me = world.spawn();
+    world.insert(me, EntityId{EntityId::Player{get<Session>().char_key()}});
+    world.insert(me, RenderTarget{{at.x + 2.0f, 0.0f, at.z}});
+  }
+  void click_at(glm::vec2 screen) {
+    script()
+        .cursor_to(screen)
+        .press(engine::MouseButton::Left)
+        .next_frame()
+        .release(engine::MouseButton::Left);
+    frame(2);
+  }
+};
+
+TEST(HudPick, AClickOnAVendorOpensItInThePicksFrameButNotThroughAnOverlay) {
+  const auto opened = [](NpcUnderPointer& game) { return game.sent_count<cm::OpenVendor>(game.sent()); };
+  {
+    SCOPED_TRACE("open world");
+    NpcUnderPointer game;
+    const glm::vec2 spot{960.0f, 400.0f};
+    game.place_under(spot);
+    game.sent();
+    game.click_at(spot);
+    EXPECT_EQ(game.get<PickLog>().picks, 1);
+    EXPECT_EQ(game.get<PickLog>().vendor_in_same_frame, 1);
+    EXPECT_EQ(game.get<HudFlags>().vendor, std::optional<std::string>("npc_7"));
+    EXPECT_EQ(opened(game), 1u);
+  }
+  {
+    SCOPED_TRACE("the pause menu's Resume over the vendor");
+    NpcUnderPointer game;
+    game.tap(KeyCode::Escape);
+    game.frame();
+    const glm::vec2 resume = game.centre_of(pause_button(game, "Resume"));
+    game.place_under(resume);
+    game.sent();
+    game.click_at(resume);
+    EXPECT_FALSE(game.get<HudFlags>().pause) << "the click was the menu's";
+    EXPECT_EQ(game.get<PickLog>().picks, 0);
+    EXPECT_FALSE(game.get<HudFlags>().vendor.has_value());
+    EXPECT_EQ(opened(game), 0u);
+  }
+  {
+    SCOPED_TRACE("the password dialog's veil over the vendor");
+    NpcUnderPointer game;
+    game.get<HudFlags>().pw_change = true;
+    game.frame(2);
+    const glm::vec2 spot{960.0f, 150.0f};  // the veil, away from the dialog's fields and buttons
+    game.place_under(spot);
+    game.sent();
+    game.click_at(spot);
+    EXPECT_EQ(game.get<PickLog>().picks, 0);
+    EXPECT_FALSE(game.get<HudFlags>().vendor.has_value());
+    EXPECT_EQ(opened(game), 0u);
+  }
 }
 
 }  // namespace
