@@ -55,6 +55,17 @@ ChatThumb chat_thumb(float visible, float content, float offset, float track) {
   return {height, (track - height) * position};
 }
 
+void spawn_chat_lines(engine::Deferred& commands, engine::Entity log_node, const ChatLog& log) {
+  const auto& entries = log.entries;
+  const std::size_t first = entries.size() - std::min(entries.size(), CHAT_LINES_SHOWN);
+  for (std::size_t i = first; i < entries.size(); ++i) {
+    commands.spawn_child(log_node, ChatLine{}, engine::UiNode{},
+                         engine::UiText{.text = fmt::format("{}: {}", entries[i].sender, entries[i].text),
+                                        .font_size = CHAT_LINE_FONT_SIZE,
+                                        .color = CHAT_LINE_COLOUR});
+  }
+}
+
 void update_chat_log(engine::Deferred commands, engine::Resource<const ChatLog> log,
                      engine::Query<engine::Entity, engine::With<ChatLogText>> log_nodes,
                      engine::Query<engine::Entity, engine::Added<ChatLogText>> new_log_nodes,
@@ -64,14 +75,7 @@ void update_chat_log(engine::Deferred commands, engine::Resource<const ChatLog> 
   if (!log_node) return;
   for (const auto [line] : lines)
     commands.despawn_recursive(line);
-  const auto& entries = log.read().entries;
-  const std::size_t first = entries.size() - std::min(entries.size(), CHAT_LINES_SHOWN);
-  for (std::size_t i = first; i < entries.size(); ++i) {
-    commands.spawn_child(std::get<0>(*log_node), ChatLine{}, engine::UiNode{},
-                         engine::UiText{.text = fmt::format("{}: {}", entries[i].sender, entries[i].text),
-                                        .font_size = CHAT_LINE_FONT_SIZE,
-                                        .color = CHAT_LINE_COLOUR});
-  }
+  spawn_chat_lines(commands, std::get<0>(*log_node), log.read());
 }
 
 void chat_input_system(engine::Resource<HudFlags> flags, engine::Resource<TextFocus> focus,

@@ -45,6 +45,9 @@ struct ChatThumb {
 };
 ChatThumb chat_thumb(float visible, float content, float offset, float track);
 
+// The last lines of the log as text nodes under the log node, oldest first.
+void spawn_chat_lines(engine::Deferred& commands, engine::Entity log_node, const ChatLog& log);
+
 // Rebuilds the lines when the log changed (or the log node is new).
 void update_chat_log(engine::Deferred commands, engine::Resource<const ChatLog> log,
                      engine::Query<engine::Entity, engine::With<ChatLogText>> log_nodes,
