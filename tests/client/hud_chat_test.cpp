@@ -88,7 +88,9 @@ TEST(HudChatInput, OpensSendsAndClosesAndEveryCloseFreesTheKeyboard) {
   const auto sent = game.sent();
   ASSERT_EQ(game.sent_count<cm::Chat>(sent), 1u);
   for (const shared::ClientMessage& message : sent) {
-    if (std::holds_alternative<cm::Chat>(message)) EXPECT_EQ(std::get<cm::Chat>(message).text, "hi there");
+    if (std::holds_alternative<cm::Chat>(message)) {
+      EXPECT_EQ(std::get<cm::Chat>(message).text, "hi there");
+    }
   }
   EXPECT_TRUE(game.lines().empty()) << "the log shows only what the server sends back";
 

@@ -97,7 +97,9 @@ TEST(HudEscape, ClosesTheFirstOpenThingOfTheOrderAndOnlyThat) {
         break;
     }
     EXPECT_EQ(flags, expected);
-    if (order[from] != EscapeStep::CharView) EXPECT_EQ(view, view_before);
+    if (order[from] != EscapeStep::CharView) {
+      EXPECT_EQ(view, view_before);
+    }
   }
 }
 
@@ -121,8 +123,9 @@ TEST(HudEscape, WindowsThenTargetThenThePauseMenu) {
   const auto sent = game.sent();
   ASSERT_EQ(game.sent_count<cm::SetTarget>(sent), 1u);
   for (const shared::ClientMessage& message : sent) {
-    if (std::holds_alternative<cm::SetTarget>(message))
+    if (std::holds_alternative<cm::SetTarget>(message)) {
       EXPECT_TRUE((message == shared::ClientMessage{cm::SetTarget{shared::TargetType::None, "", false}}));
+    }
   }
   game.tap(KeyCode::Escape);
   EXPECT_TRUE(game.get<HudFlags>().pause);

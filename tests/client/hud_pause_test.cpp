@@ -175,9 +175,10 @@ TEST(HudPasswordDialog, RunsInTheGameBlocksClicksAndKeepsPasswordsOutOfTheLog) {
   const auto empty = game.sent();
   ASSERT_EQ(game.sent_count<cm::ChangePassword>(empty), 2u);
   for (const shared::ClientMessage& message : empty) {
-    if (std::holds_alternative<cm::ChangePassword>(message))
+    if (std::holds_alternative<cm::ChangePassword>(message)) {
       EXPECT_TRUE(
           (message == shared::ClientMessage{cm::ChangePassword{.old_password = {""}, .new_password = {""}}}));
+    }
   }
 
   auto layer = std::make_shared<CapturedLog>();
