@@ -210,13 +210,14 @@ TEST(HudSetup, EnteringTheGameBuildsOneTreeWithItsOptionalPartsHidden) {
   EXPECT_EQ(client.node<ChatBox>().height, engine::Val::px(220.0f));
   EXPECT_EQ(client.count<CircleButton>(), 2u);
   EXPECT_TRUE(client.shown<TuningOpenButton>());
-  EXPECT_TRUE(client.shown<AdminOpenButton>());
+  EXPECT_FALSE(client.shown<AdminOpenButton>()) << "hidden from a player without the right from frame one";
   EXPECT_EQ((client.get_of<TextField, ChatBar>().placeholder), "Say something...");
   EXPECT_EQ((client.get_of<TextField, ChatBar>().max_len), 120u);
 }
 
 TEST(HudSetup, LayoutPlacesTheButtonsInOrderAndTheTargetPlateBesideThePlayerPlate) {
   HudClient client;
+  client.get<Session>().is_admin = true;
   client.go(AppState::Game);
   // Shown as the target plate's system shows it when something is targeted.
   client.app.world().get_mut<engine::UiNode>(client.one<TargetPlate>())->display = engine::Display::Flex;

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -20,6 +19,7 @@
 #include "client/world/motion.hpp"
 #include "engine/window/input_script.hpp"
 #include "enter_world.hpp"
+#include "request_log.hpp"
 #include "test_server_process.hpp"
 
 namespace client {
@@ -35,35 +35,6 @@ constexpr float WALK = 3.0f;
 // The eased model counts as standing once it is nearer than this (the square root of 0.004).
 constexpr float AT_REST = 0.063f;
 constexpr float LEG_SECONDS = 1.5f;
-
-// The requests the server read, counted by kind from its log lines ("#7 Move").
-struct RequestLog {
-  TestServerProcess& server;
-  std::map<std::string, int> seen;
-
-  // Reads the lines already written, and those that follow within `quiet` of each other.
-  void drain(std::chrono::milliseconds quiet = 20ms) {
-    while (const auto line = server.process.read_line(quiet)) {
-      const std::string prefix = TestServerProcess::LOG_PREFIX;
-      if (line->rfind(prefix + "#", 0) != 0) continue;
-      const auto gap = line->find(' ', prefix.size());
-      if (gap == std::string::npos) continue;
-      const std::string rest = line->substr(gap + 1);
-      if (rest.find(' ') == std::string::npos) ++seen[rest];
-    }
-  }
-  int count(const std::string& kind) {
-    drain();
-    return seen[kind];
-  }
-  // Waits until the server has read `n` requests of `kind`; what follows soon after is counted as well.
-  int await(const std::string& kind, int n) {
-    const auto deadline = Clock::now() + 5s;
-    while (seen[kind] < n && Clock::now() < deadline)
-      drain(100ms);
-    return count(kind);
-  }
-};
 
 struct Own {
   glm::vec3 at;

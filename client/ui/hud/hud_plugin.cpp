@@ -3,14 +3,18 @@
 #include "client/app/app_state.hpp"
 #include "client/app/state.hpp"
 #include "client/ui/hud/admin_state.hpp"
+#include "client/ui/hud/chat.hpp"
 #include "client/ui/hud/doll/paperdoll_stage.hpp"
 #include "client/ui/hud/gather_bar.hpp"
 #include "client/ui/hud/hover.hpp"
+#include "client/ui/hud/hud_input.hpp"
 #include "client/ui/hud/hud_schedule.hpp"
 #include "client/ui/hud/hud_state.hpp"
 #include "client/ui/hud/icon_paths.hpp"
+#include "client/ui/hud/pause.hpp"
 #include "client/ui/hud/setup.hpp"
 #include "client/ui/hud/window_kind.hpp"
+#include "client/ui/screens/password.hpp"
 #include "client/ui/widgets/text_focus.hpp"
 #include "client/world/input_order.hpp"
 #include "engine/app/state.hpp"
@@ -54,10 +58,21 @@ void HudPlugin::build(engine::App& app) {
   app.declare_set<HudSystemsB>();
   app.declare_set<HudSystemsC>();
   app.declare_set<HudSystemsD>();
-  add_hud_systems<HudSystemsA>(app,
-                               engine::SystemGroup(engine::system<&apply_icon_paths>(),
-                                                   engine::system<&ui_hover_system>().in_set<HudHoverSet>(),
-                                                   engine::system<&gather_bar_system>()));
+  // The HUD's input sees this frame's pick and comes before the chat's, so that an Escape that closes the
+  // chat does nothing else; the chat reads what the text fields typed this frame.
+  add_hud_systems<HudSystemsA>(
+      app, engine::SystemGroup(
+               engine::system<&apply_icon_paths>(), engine::system<&ui_hover_system>().in_set<HudHoverSet>(),
+               engine::system<&hud_input_system>().in_set<HudInputSet>().after<PickSet>(),
+               engine::system<&chat_input_system>().after<&hud_input_system>().after<&text_field_system>(),
+               engine::system<&update_chat_log>(), engine::system<&chat_scroll_system>(),
+               engine::system<&chat_scrollbar_system>(), engine::system<&gather_bar_system>(),
+               engine::system<&ensure_pause_menu>(), engine::system<&pause_menu_system>()));
+  add_hud_systems<HudSystemsB>(
+      app, engine::SystemGroup(engine::system<&ensure_pw_change>(), engine::system<&pw_change_system>(),
+                               engine::system<&admin_visibility_system>(),
+                               engine::system<&game_field_capture>().after<&text_field_system>()));
+  add_hud_systems<HudSystemsD>(app, engine::SystemGroup(engine::system<&hud_fx_system>()));
 }
 
 }  // namespace client

@@ -27,6 +27,12 @@ void spawn_dialog_button(engine::Deferred& commands, engine::Entity parent, cons
   commands.insert(spawn_button(commands, parent, caption, ButtonLook::Dialog), action, BlocksClicks{});
 }
 
+void close_pw_overlay(engine::Resource<HudFlags> flags) {
+  flags->pw_change = false;
+}
+
+}  // namespace
+
 void ensure_pw_change(engine::Deferred commands, engine::Resource<const HudFlags> flags,
                       engine::Query<engine::Entity, engine::With<PwChangeRoot>> roots) {
   const auto first = roots.begin();
@@ -44,8 +50,11 @@ void ensure_pw_change(engine::Deferred commands, engine::Resource<const HudFlags
   node.row_gap = Val::px(10.0f);
   node.align_items = engine::AlignItems::Center;
   node.justify_content = engine::JustifyContent::Center;
-  const engine::Entity root = commands.spawn(PwChangeRoot{}, GameEntity{}, MenuRoot{}, node,
-                                             engine::BackgroundColor{{0.0f, 0.0f, 0.0f, 0.6f}});
+  // The veil takes the pointer itself, so no click on the dialog reaches the world behind it; the HUD's
+  // tint leaves its darkness alone.
+  const engine::Entity root =
+      commands.spawn(PwChangeRoot{}, GameEntity{}, MenuRoot{}, BlocksClicks{}, engine::PointerState::None,
+                     NoFx{}, node, engine::BackgroundColor{{0.0f, 0.0f, 0.0f, 0.6f}});
 
   engine::UiNode title;
   title.margin = engine::UiRect::px(0.0f, 0.0f, 0.0f, 10.0f);
@@ -74,12 +83,6 @@ void pw_change_system(
     }
   }
 }
-
-void close_pw_overlay(engine::Resource<HudFlags> flags) {
-  flags->pw_change = false;
-}
-
-}  // namespace
 
 void add_password_dialog(engine::App& app, AppState state) {
   app.add_systems(engine::Update, engine::SystemGroup(engine::system<&ensure_pw_change>(),

@@ -250,7 +250,7 @@ void text_field_system(TextFieldQuery fields, TextFieldLabelQuery labels,
       }
     }
     const glm::vec4 wanted = focused ? FIELD_BORDER_FOCUSED : NO_COLOUR;
-    if (border.read().color != wanted) border->color = wanted;
+    if (border && border.read().color != wanted) border->color = wanted;
   }
 }
 

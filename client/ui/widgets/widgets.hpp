@@ -107,8 +107,9 @@ engine::Entity spawn_preview_frame(engine::Deferred& commands, engine::Entity pa
 
 void despawn_menu(engine::Deferred commands, engine::Query<engine::Entity, engine::With<MenuRoot>> roots);
 
-using TextFieldQuery =
-    engine::Query<engine::Entity, TextField, const engine::PointerState, engine::BorderColor>;
+// The border shows the focus where a field has one; the chat bar has none and is typed into all the same.
+using TextFieldQuery = engine::Query<engine::Entity, TextField, const engine::PointerState,
+                                     engine::Optional<engine::BorderColor>>;
 using TextFieldLabelQuery = engine::Query<engine::UiText, engine::With<TextFieldLabel>>;
 
 void text_field_system(TextFieldQuery fields, TextFieldLabelQuery labels,
