@@ -112,12 +112,16 @@ void pick_system(
     return;
   }
   const Candidate& won = *nearest.best;
+  // Written only when they change, so that what follows them rebuilds only then.
   if (const auto* house = std::get_if<EntityId::House>(&won.id.value)) {
-    selected->tile = shared::TileCoord{house->tx, house->ty};
+    const shared::TileCoord tile{house->tx, house->ty};
+    if (selected.read().tile != tile) selected->tile = tile;
   } else {
     if (selected.read().tile) selected->tile.reset();
     if (const auto ref = target_of(won.id)) {
-      *target = CurrentTarget{ref->id, ref->type};
+      const CurrentTarget& now = target.read();
+      if (now.target_id != ref->id || now.target_type != ref->type)
+        *target = CurrentTarget{ref->id, ref->type};
       const bool attack = right && std::holds_alternative<EntityId::Mob>(won.id.value);
       // Not connected, the request is dropped; the target is set regardless.
       net->send(shared::client_message::SetTarget{ref->type, ref->id, attack});

@@ -115,6 +115,27 @@ TEST(ClientApp, PollRunsBeforeDispatchAndTheLimiterLast) {
   EXPECT_NE(std::find(last.begin(), last.end(), "client::frame_limiter"), last.end());
 }
 
+TEST(ClientApp, HoverIsKnownBeforeThePickAndPlacementComesLast) {
+  HeadlessClient client;
+  client.app.prepare_schedules();
+  const auto order = client.app.schedule(engine::Update)->run_order();
+  const auto at = [&](std::string_view name) { return std::find(order.begin(), order.end(), name); };
+  const auto hover = at("client::ui_hover_system");
+  const auto pick = at("client::pick_system");
+  const auto placement = at("client::placement_system");
+  ASSERT_NE(hover, order.end());
+  ASSERT_NE(pick, order.end());
+  ASSERT_NE(placement, order.end());
+  EXPECT_LT(hover, pick);
+  EXPECT_LT(pick, placement);
+  // The HUD's input, once registered, sits between them.
+  const auto hud_input = at("client::hud_input_system");
+  if (hud_input != order.end()) {
+    EXPECT_LT(pick, hud_input);
+    EXPECT_LT(hud_input, placement);
+  }
+}
+
 TEST(ClientApp, ALostConnectionInGameReturnsToJoinServer) {
   HeadlessClient client;
   client.app.update();
