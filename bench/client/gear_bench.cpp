@@ -246,9 +246,10 @@ void BM_GearCrowdFrameStill(benchmark::State& state) {
 }
 
 // The group of gear and look systems by itself, as the world plugin registers it.
-engine::Schedule gear_systems() {
+// Without `attach`, only the six that dress figures in skinned parts and tints.
+engine::Schedule gear_systems(bool attach) {
   engine::Schedule schedule("gear");
-  schedule.add(engine::system<&client::weapon_attach_system>());
+  if (attach) schedule.add(engine::system<&client::weapon_attach_system>());
   schedule.add(engine::system<&client::wear_spawn_system>());
   schedule.add(engine::system<&client::worn_prune_system>());
   schedule.add(engine::system<&client::skinned_attach_system>());
@@ -259,18 +260,25 @@ engine::Schedule gear_systems() {
 }
 
 // Every figure bound, pruned and tinted: the markers keep them out of the look systems' queries.
-void BM_GearSystemsDressed(benchmark::State& state) {
+void gear_systems_dressed(benchmark::State& state, bool attach) {
   DressedCrowd& crowd = dressed_crowd_app();
   if (!crowd.ready) {
     state.SkipWithError("the dressed crowd did not load");
     return;
   }
   engine::World& world = crowd.app.world();
-  engine::Schedule schedule = gear_systems();
+  engine::Schedule schedule = gear_systems(attach);
   schedule.run(world);
   state.counters["bound_parts"] = static_cast<double>(world.query<const client::WornOutfit>().count());
   for (auto _ : state)
     schedule.run(world);
+}
+
+void BM_GearSystemsDressed(benchmark::State& state) {
+  gear_systems_dressed(state, true);
+}
+void BM_WearSystemsDressed(benchmark::State& state) {
+  gear_systems_dressed(state, false);
 }
 
 // Sums the time spent in the gear and look systems and in applying their commands, from their spans.
@@ -359,6 +367,7 @@ void BM_GearSystemsCrowdArriving(benchmark::State& state) {
 
 BENCHMARK(BM_GearAttachSteady)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GearSystemsDressed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WearSystemsDressed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GearSystemsCrowdArriving)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_GearAttachGripsEdited)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GearCrowdFrameStill)->Unit(benchmark::kMicrosecond);
