@@ -137,14 +137,21 @@ bool keeps(MountSide side, std::string_view name, bool child_marked) {
 }
 
 void wear_spawn_system(engine::Deferred commands, engine::Resource<engine::AssetServer> server,
-                       engine::Query<engine::Entity, WearSet, engine::Optional<const GearAttach>> sets) {
+                       engine::Query<engine::Entity, WearSet, engine::Optional<const GearAttach>> sets,
+                       engine::SystemLocal<WornScenes> scenes) {
   for (auto [holder, set, gear] : sets) {
     if (gear && !gear->ready) continue;
     // The paths are taken out at once and the set goes only if it is still empty when the commands apply,
     // so that paths another system appends later in this frame are spawned in the next one, not lost.
     const std::vector<std::string> paths = std::exchange(set.write().paths, {});
     for (const std::string& path : paths) {
-      const auto scene = server->load<engine::Scene>(fmt::format("models/{}.glb#Scene0", path));
+      auto known = scenes->by_path.find(path);
+      if (known == scenes->by_path.end()) {
+        known = scenes->by_path
+                    .emplace(path, server->load<engine::Scene>(fmt::format("models/{}.glb#Scene0", path)))
+                    .first;
+      }
+      const engine::Handle<engine::Scene> scene = known->second;
       commands.spawn_child(holder, SkinnedPart{path, 0}, engine::SceneInstance{scene}, engine::Transform{},
                            engine::Visibility::Hidden);
     }
