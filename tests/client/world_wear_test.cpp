@@ -613,6 +613,23 @@ TEST(WearSpawn, AReadyHolderSpawnsItsSetInOrderHidden) {
   }
 }
 
+TEST(WearSpawn, HairAddedInTheFrameTheSetIsSpawnedFollowsInTheNext) {
+  WearClient client;
+  engine::World& w = client.world();
+  shared::CharLook look;
+  look.hair = "hair_long";
+  // Ready with an outfit and a look at once: the set is spawned and the hair appended in the same frame.
+  const engine::Entity holder = w.spawn(engine::Transform{}, GearAttach{{}, {}, 1, true},
+                                        WearSet{{"outfits/male_peasant_body"}}, Look{look});
+  client.app.update();
+  client.app.update();
+  EXPECT_FALSE(w.has<WearSet>(holder));
+  std::vector<std::string> paths;
+  for (const engine::Entity part : client.parts_of(holder))
+    paths.push_back(client.path_of(part));
+  EXPECT_EQ(paths, (std::vector<std::string>{"outfits/male_peasant_body", "hair/hair_long"}));
+}
+
 TEST(WornPrune, EachCopyOfAGeneratedChestKeepsOnlyItsOwnNodes) {
   WearClient client;
   engine::World& w = client.world();
