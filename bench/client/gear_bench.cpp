@@ -1,22 +1,34 @@
 // The crowded island of the actor benchmark with every one of its 500 characters dressed like a starting
-// Warrior (sword, shield, robe and shoes: 3,500 item models on their bones): the gear attachment on its
-// own in steady state, with its heap allocations, and the whole headless frame.
+// Warrior (sword, shield, robe and shoes: 3,500 item models on their bones) and wearing hair, brows and
+// (the men) a beard in tinted colours: the gear attachment on its own in steady state, with its heap
+// allocations, the whole group of gear and look systems once every figure is dressed, the whole headless
+// frame, and the time the group takes while the crowd arrives at once until every skinned part is bound.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <unordered_map>
 
 #include "bench/common/counting_new.hpp"
 #include "client/app/app_state.hpp"
 #include "client/app/assembly.hpp"
 #include "client/world/assets.hpp"
+#include "client/world/look_tint.hpp"
+#include "client/world/skinned_attach.hpp"
 #include "client/world/weapon_attach.hpp"
+#include "client/world/worn_set.hpp"
 #include "engine/app/app.hpp"
+#include "engine/app/schedule.hpp"
 #include "engine/app/state.hpp"
 #include "engine/assets/asset_server.hpp"
 #include "engine/ecs/command_queue.hpp"
+#include "engine/log/layer.hpp"
 #include "engine/scene/mesh.hpp"
 #include "engine/scene/scene.hpp"
 
@@ -36,6 +48,11 @@ shared::WorldSnapshot dressed_crowd() {
     c.key = "acc" + std::to_string(i) + ":hero";
     c.class_name = "Warrior";
     c.look.body = i % 2 ? "f" : "m";
+    c.look.hair = i % 2 ? "hair_long" : "hair_buzzed";
+    c.look.brows = i % 2 ? "brows_female" : "brows_regular";
+    if (i % 2 == 0) c.look.beard = "beard";
+    c.look.skin = {0.9f, 0.75f, 0.6f};
+    c.look.hair_color = {0.3f + static_cast<float>(i % 5) * 0.1f, 0.2f, 0.1f};
     c.position = {140.0f + static_cast<float>(i % 25) * 1.5f, 485.0f + static_cast<float>(i / 25) * 1.5f};
     c.facing = static_cast<float>(i % 8) * 0.785f;
     c.equipment["MainHand"] = "Sword_04";
@@ -86,32 +103,53 @@ bool models_ready(engine::World& world) {
          world.query<const engine::SceneInstance, engine::Without<engine::SceneInstanceReady>>().empty();
 }
 
-// The client in Game with the dressed crowd spawned, every item hung and every model instanced.
+// Every look applied, every skinned part bound and every worn copy pruned.
+bool looks_done(engine::World& world) {
+  for (auto [piece] : world.query<const client::WornPiece>())
+    if (!piece.pruned) return false;
+  return world.query<const client::SkinnedPart>().empty() && world.query<const client::WearSet>().empty() &&
+         world.query<const client::Look, engine::Without<client::LookTintApplied>>().empty() &&
+         world.query<const client::WornOutfit, engine::Without<client::LookPartTintApplied>>().empty();
+}
+
+void start_crowd(engine::App& app) {
+#ifdef TOVRANE_ASSET_DIR
+  client::AppConfig config;
+  config.backend = client::WindowBackend::Headless;
+  config.build_tag = "C146S62";
+  config.asset_dir = TOVRANE_ASSET_DIR;
+  config.options.frame_limit = 100000;
+  client::build_app(app, config);
+  app.world().resource_mut<engine::StateRequest<client::AppState>>()->set(client::AppState::Game);
+  client::WorldState& state = *app.world().resource_mut<client::WorldState>();
+  state.snapshot = dressed_crowd();
+  state.received = true;
+#endif
+}
+
+// Frames until the crowd is dressed and has stayed so for a few frames; false when time ran out.
+bool settle(engine::App& app) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+  int settled = 0;
+  while (settled < 5 && std::chrono::steady_clock::now() < deadline) {
+    if (auto* server = app.world().resource<engine::AssetServer>()) server->wait_for_workers();
+    app.update();
+    const bool dressed = item_models(app.world()) == ITEM_MODELS && looks_done(app.world());
+    settled = dressed && models_ready(app.world()) ? settled + 1 : 0;
+  }
+  return settled >= 5;
+}
+
+// The client in Game with the dressed crowd spawned, every item hung, every model instanced and every look
+// applied.
 struct DressedCrowd {
   engine::App app;
   bool ready = false;
 
   DressedCrowd() {
 #ifdef TOVRANE_ASSET_DIR
-    client::AppConfig config;
-    config.backend = client::WindowBackend::Headless;
-    config.build_tag = "C146S62";
-    config.asset_dir = TOVRANE_ASSET_DIR;
-    config.options.frame_limit = 100000;
-    client::build_app(app, config);
-    app.world().resource_mut<engine::StateRequest<client::AppState>>()->set(client::AppState::Game);
-    client::WorldState& state = *app.world().resource_mut<client::WorldState>();
-    state.snapshot = dressed_crowd();
-    state.received = true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-    int settled = 0;
-    while (settled < 5 && std::chrono::steady_clock::now() < deadline) {
-      if (auto* server = app.world().resource<engine::AssetServer>()) server->wait_for_workers();
-      app.update();
-      const bool dressed = item_models(app.world()) == ITEM_MODELS;
-      settled = dressed && models_ready(app.world()) ? settled + 1 : 0;
-    }
-    ready = settled >= 5;
+    start_crowd(app);
+    ready = settle(app);
 #endif
   }
 };
@@ -207,7 +245,130 @@ void BM_GearCrowdFrameStill(benchmark::State& state) {
     crowd.app.update();
 }
 
+// The group of gear and look systems by itself, as the world plugin registers it.
+// Without `attach`, only the six that dress figures in skinned parts and tints.
+engine::Schedule gear_systems(bool attach) {
+  engine::Schedule schedule("gear");
+  if (attach) schedule.add(engine::system<&client::weapon_attach_system>());
+  schedule.add(engine::system<&client::wear_spawn_system>());
+  schedule.add(engine::system<&client::worn_prune_system>());
+  schedule.add(engine::system<&client::skinned_attach_system>());
+  schedule.add(engine::system<&client::look_cosmetics_system>());
+  schedule.add(engine::system<&client::look_tint_system>());
+  schedule.add(engine::system<&client::look_part_tint_system>());
+  return schedule;
+}
+
+// Every figure bound, pruned and tinted: the markers keep them out of the look systems' queries.
+void gear_systems_dressed(benchmark::State& state, bool attach) {
+  DressedCrowd& crowd = dressed_crowd_app();
+  if (!crowd.ready) {
+    state.SkipWithError("the dressed crowd did not load");
+    return;
+  }
+  engine::World& world = crowd.app.world();
+  engine::Schedule schedule = gear_systems(attach);
+  schedule.run(world);
+  state.counters["bound_parts"] = static_cast<double>(world.query<const client::WornOutfit>().count());
+  for (auto _ : state)
+    schedule.run(world);
+}
+
+void BM_GearSystemsDressed(benchmark::State& state) {
+  gear_systems_dressed(state, true);
+}
+void BM_WearSystemsDressed(benchmark::State& state) {
+  gear_systems_dressed(state, false);
+}
+
+// Sums the time spent in the gear and look systems and in applying their commands, from their spans.
+struct GearTimer final : engine::log::Layer {
+  void on_new_span(const engine::log::SpanRecord& span) override {
+    if (span.name != "system" && span.name != "system_commands") return;
+    for (const auto& field : span.fields) {
+      const auto* text = std::get_if<std::string_view>(&field.value);
+      if (field.key != "name" || !text) continue;
+      // The span's own text lives only as long as the span: the table's copy is kept.
+      const auto known = GEAR.find(*text);
+      if (known == GEAR.end()) continue;
+      const std::lock_guard lock(mutex);
+      timed[span.id] = {*known, span.name == "system_commands", {}};
+    }
+  }
+  void on_enter(engine::log::SpanId id) override {
+    const std::lock_guard lock(mutex);
+    if (const auto it = timed.find(id); it != timed.end())
+      it->second.since = std::chrono::steady_clock::now();
+  }
+  void on_exit(engine::log::SpanId id) override {
+    const auto now = std::chrono::steady_clock::now();
+    const std::lock_guard lock(mutex);
+    if (const auto it = timed.find(id); it != timed.end())
+      (it->second.commands ? commands_by_system : by_system)[it->second.system] += now - it->second.since;
+  }
+  void on_close(engine::log::SpanId id) override {
+    const std::lock_guard lock(mutex);
+    timed.erase(id);
+  }
+  // All of the group's systems and their commands, or those whose name ends as given.
+  double milliseconds(std::string_view ending = "", bool runs = true, bool commands = true) {
+    const std::lock_guard lock(mutex);
+    std::chrono::steady_clock::duration total{};
+    for (const auto& [system, time] : by_system)
+      if (runs && system.ends_with(ending)) total += time;
+    for (const auto& [system, time] : commands_by_system)
+      if (commands && system.ends_with(ending)) total += time;
+    return std::chrono::duration<double, std::milli>(total).count();
+  }
+
+  inline static const std::set<std::string_view> GEAR{
+      "client::weapon_attach_system",  "client::wear_spawn_system",     "client::worn_prune_system",
+      "client::skinned_attach_system", "client::look_cosmetics_system", "client::look_tint_system",
+      "client::look_part_tint_system"};
+  std::mutex mutex;
+  struct Open {
+    std::string_view system;
+    bool commands = false;
+    std::chrono::steady_clock::time_point since;
+  };
+  std::unordered_map<engine::log::SpanId, Open> timed;
+  std::unordered_map<std::string_view, std::chrono::steady_clock::duration> by_system;
+  std::unordered_map<std::string_view, std::chrono::steady_clock::duration> commands_by_system;
+};
+
+// The whole crowd arriving in one snapshot: the group's time over every frame until the last of its
+// skinned parts is bound and tinted, reported as the iteration's time.
+void BM_GearSystemsCrowdArriving(benchmark::State& state) {
+#ifdef TOVRANE_ASSET_DIR
+  for (auto _ : state) {
+    engine::App app;
+    const auto timer = std::make_shared<GearTimer>();
+    engine::log::add_layer(timer);
+    start_crowd(app);
+    const bool done = settle(app);
+    engine::log::clear_layers();
+    if (!done) {
+      state.SkipWithError("the crowd did not dress");
+      return;
+    }
+    state.SetIterationTime(timer->milliseconds() / 1000.0);
+    state.counters["bound_parts"] =
+        static_cast<double>(app.world().query<const client::WornOutfit>().count());
+    for (const std::string_view system : GearTimer::GEAR) {
+      const std::string name(system.substr(system.find_last_of(':') + 1));
+      state.counters[name + "_ms"] = timer->milliseconds(system, true, false);
+      state.counters[name + "_commands_ms"] = timer->milliseconds(system, false, true);
+    }
+  }
+#else
+  state.SkipWithError("no generated assets");
+#endif
+}
+
 BENCHMARK(BM_GearAttachSteady)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GearSystemsDressed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WearSystemsDressed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GearSystemsCrowdArriving)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_GearAttachGripsEdited)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GearCrowdFrameStill)->Unit(benchmark::kMicrosecond);
 

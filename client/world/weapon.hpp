@@ -53,4 +53,21 @@ struct WearSet {
   std::vector<std::string> paths;
 };
 
+// A skinned part (outfit piece, hair, brows, beard) below its holder, still waiting to be bound to the
+// holder's rig. Hidden until then.
+struct SkinnedPart {
+  std::string path;    // below the models folder, without ".glb"
+  uint32_t tries = 0;  // frames spent waiting, for the scene and for the rig's bones alike
+};
+
+// A skinned part whose meshes follow the holder's rig.
+struct WornOutfit {
+  std::string path;
+};
+
+// One-time steps of a figure's look, never removed: a look that changes later is not applied again.
+struct LookCosmeticsApplied {};
+struct LookTintApplied {};
+struct LookPartTintApplied {};  // on a WornOutfit part
+
 }  // namespace client

@@ -1,6 +1,6 @@
 #pragma once
 // The road from the title screen into the world, taken through NetClient directly: connect, a new account,
-// one Warrior, and in.
+// one Warrior (with the given look), and in.
 
 #include <string>
 
@@ -12,7 +12,7 @@ namespace client {
 
 // An empty text when the client stands in `Game`, else where it stopped.
 inline std::string enter_world(HeadlessClient& client, const std::string& address, const std::string& account,
-                               const std::string& character) {
+                               const std::string& character, const shared::CharLook& look = {}) {
   namespace cm = shared::client_message;
   NetClient& net = client.get<NetClient>();
   Session& session = client.get<Session>();
@@ -30,7 +30,7 @@ inline std::string enter_world(HeadlessClient& client, const std::string& addres
   session.account_name = account;
   net.send(cm::CreateAccount{account, {"a password"}});
   if (!reach(AppState::Characters)) return "no account: " + session.notice;
-  net.send(cm::CreateCharacter{character, "Warrior", {}});
+  net.send(cm::CreateCharacter{character, "Warrior", look});
   if (!client.update_until([&] { return session.characters.size() == 1; }))
     return "no character: " + session.notice;
   session.character_name = character;
