@@ -20,11 +20,9 @@ using namespace std::chrono_literals;
 using gpu_test::Rgb;
 using gpu_test::Shot;
 
-// The generated sword's steel blade and the shield's wooden face as the island's sun lights them at the
-// spawn: both lie well apart from the grass, the path, the robe and the shadows around the figure.
-constexpr Rgb BLADE{70, 71, 88};
+// The generated shield's wooden face as the island's sun lights it at the spawn: well apart from the grass,
+// the path, the robe and the shadows around the figure.
 constexpr Rgb SHIELD_FACE{133, 92, 73};
-constexpr int BLADE_TOLERANCE = 12;
 constexpr int FACE_TOLERANCE = 15;
 
 TEST(GearShot, TheOwnWarriorShowsItsSwordAndShield) {
@@ -63,12 +61,18 @@ TEST(GearShot, TheOwnWarriorShowsItsSwordAndShield) {
   ASSERT_TRUE(shot.loaded());
 
   // The figure stands in the middle; the sword hangs from its right hand down to the left, the shield
-  // covers its left side below the shoulder. The blade is counted only right of the chat box, whose veil
-  // darkens what lies beneath it.
+  // covers its left side below the shoulder. The blade's light changes with the idle sway and the chat box's
+  // veil darkens part of it, so it is told by its steel hue (bluer than it is red or green, and dark) in the
+  // strip left of the figure, where neither sand, grass nor their shadows are blue.
   const int w = shot.width();
   const int h = shot.height();
-  EXPECT_GT(shot.count_near(w * 31 / 100, h * 6 / 10, w / 2, h, BLADE, BLADE_TOLERANCE), 250)
-      << "no sword blade beside the figure";
+  int steel = 0;
+  for (int y = h * 6 / 10; y < h; ++y)
+    for (int x = w / 10; x < w * 42 / 100; ++x) {
+      const Rgb c = shot.at(x, y);
+      steel += c.b >= c.r + 10 && c.b >= c.g + 6 && c.b < 140 ? 1 : 0;
+    }
+  EXPECT_GT(steel, 1500) << "no sword blade beside the figure";
   EXPECT_GT(shot.count_near(w * 45 / 100, h / 2, w * 65 / 100, h * 85 / 100, SHIELD_FACE, FACE_TOLERANCE),
             1500)
       << "no shield face beside the figure";
