@@ -53,9 +53,16 @@ struct AnimationBindings {
     std::vector<uint32_t> channels;
     static constexpr uint32_t none = UINT32_MAX;
   };
+  // One playing clip of one player in this frame.
+  struct PlayingClip {
+    const AnimationClip* clip = nullptr;
+    float time = 0.0f;
+    float weight = 1.0f;
+  };
   std::vector<Player> by_slot;        // by the player entity's slot
   std::vector<Entity> owner_of_node;  // by the node entity's slot: the player it was bound to
   std::vector<ClipKey> scratch_keys;
+  std::vector<PlayingClip> scratch_playing;
 };
 
 // Advances every `AnimationPlayer` by the frame time and writes the sampled poses into the `Transform`s

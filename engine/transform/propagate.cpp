@@ -163,7 +163,7 @@ void propagate_transforms(
           const auto local = transforms.get(e);
           if (!local) return parent;
           count(at);
-          const glm::mat4 matrix = parent * to_matrix(std::get<0>(*local));
+          const glm::mat4 matrix = placed_under(parent, std::get<0>(*local));
           if (const auto current = world_transforms.get(e)) {
             const Mut<WorldTransform> value = std::get<0>(*current);
             if (value.read().matrix != matrix) value->matrix = matrix;
