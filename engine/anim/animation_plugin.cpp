@@ -109,6 +109,26 @@ void bind_channels(AnimationBindings::Player& binding, std::span<const PlayingCl
   }
 }
 
+// Sorts every node by what the playing clips (with their weights) do to it; see `NodePose`.
+void classify_nodes(AnimationBindings::Player& binding, std::span<const PlayingClip> clips) {
+  using NodePose = AnimationBindings::Player::NodePose;
+  const std::size_t count = clips.size();
+  binding.poses.assign(binding.nodes.size(), NodePose::Varies);
+  for (std::size_t n = 0; n < binding.nodes.size(); ++n) {
+    bool touched = false;
+    bool fixed = count == 1;
+    for (std::size_t c = 0; c < count; ++c) {
+      const AnimationTarget* target = channel(*clips[c].clip, binding.channels[n * count + c]);
+      if (!target || !(binding.weights[c] > 0.0f)) continue;
+      touched = true;
+      for (const AnimationCurve& curve : target->curves)
+        fixed = fixed && is_constant(curve);
+    }
+    binding.poses[n] = !touched ? NodePose::Untouched : fixed ? NodePose::Fixed : NodePose::Varies;
+  }
+  binding.posed_at = 0;
+}
+
 }  // namespace
 
 void advance_animations(Query<AnimationPlayer, Optional<const AnimationGraphRef>> players,
@@ -211,22 +231,30 @@ void animate_targets(Query<Entity, const AnimationPlayer, Optional<const Animati
         binding.weights.push_back(graph->effective_weight(player.active()[a].node));
       }
       bind_channels(binding, playing);
+      classify_nodes(binding, playing);
       if (stats) ++stats->bindings_built;
     }
     for (std::size_t c = 0; c < playing.size(); ++c)
       playing[c].weight = binding.weights[c];
 
+    using NodePose = AnimationBindings::Player::NodePose;
     const std::size_t count = playing.size();
     for (std::size_t n = 0; n < binding.nodes.size(); ++n) {
+      const NodePose pose = binding.poses[n];
+      if (pose == NodePose::Untouched) continue;
       const auto item = transforms.get(binding.nodes[n]);
       if (!item) continue;
       const Mut<Transform> transform = std::get<0>(*item);
+      // Still as this system left it, so sampling again would give what it holds.
+      if (pose == NodePose::Fixed && binding.posed_at != 0 && transform.last_changed() <= binding.posed_at)
+        continue;
       bool touched = false;
       const Transform posed =
           blend(playing, std::span<const uint32_t>(binding.channels).subspan(n * count, count),
                 transform.read(), touched);
       if (touched && posed != transform.read()) *transform = posed;
     }
+    binding.posed_at = transforms.ticks().this_run;
   }
 }
 

@@ -46,6 +46,8 @@ class Mut {
   }
   T& operator*() const { return write(); }
   T* operator->() const { return &write(); }
+  // When the value was last written (or added).
+  Tick last_changed() const { return *changed_; }
 
  private:
   T* value_ = nullptr;
@@ -294,6 +296,8 @@ class Query {
     return n;
   }
   bool empty() const { return begin() == end(); }
+  // The ticks of the run the query belongs to (`this_run` is what its writes stamp).
+  const SystemTicks& ticks() const { return ticks_; }
 
  private:
   using TermViews = std::tuple<detail::QueryTerm<Terms>...>;
