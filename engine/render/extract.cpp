@@ -322,9 +322,9 @@ void gather_game_materials(World& world, RenderFrame& frame, Pass pass) {
     auto* pool = world.pool_of<ViewVisibility>();
     const uint32_t at = pool ? pool->find(draw.entity) : ComponentPool::absent;
     const Mut<ViewVisibility> flag_value =
-        at == ComponentPool::absent
-            ? Mut<ViewVisibility>()
-            : Mut<ViewVisibility>(&pool->value(at), &pool->changed_data()[at], world.change_tick());
+        at == ComponentPool::absent ? Mut<ViewVisibility>()
+                                    : Mut<ViewVisibility>(&pool->value(at), &pool->changed_data()[at],
+                                                          world.change_tick(), pool->latest_change_data());
     if (pass == Pass::CullOnly) {
       flag(frame, draw.entity, flag_value, seen_by_any(frame, common));
       continue;
