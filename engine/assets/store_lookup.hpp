@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "engine/assets/handle.hpp"
 #include "engine/assets/store.hpp"
@@ -18,20 +19,12 @@ class StoreLookup {
 
   const T* get(Handle<T> handle) { return slot(handle).value; }
   // 0 while absent, as the store's own.
-  uint64_t revision(Handle<T> handle) {
-    Answer& answer = slot(handle);
-    if (!answer.revision_known) {
-      answer.revision = store_ ? store_->revision(handle) : 0;
-      answer.revision_known = true;
-    }
-    return answer.revision;
-  }
+  uint64_t revision(Handle<T> handle) { return slot(handle).revision; }
 
  private:
-  static constexpr std::size_t SLOTS = 64;
+  static constexpr std::size_t SLOTS = 256;
   struct Answer {
     bool asked = false;
-    bool revision_known = false;
     AssetId id = NO_ASSET_ID;
     const T* value = nullptr;
     uint64_t revision = 0;
@@ -40,7 +33,9 @@ class StoreLookup {
   Answer& slot(Handle<T> handle) {
     Answer& answer = answers_[handle.id % SLOTS];
     if (!answer.asked || answer.id != handle.id) {
-      answer = Answer{true, false, handle.id, store_ ? store_->get(handle) : nullptr, 0};
+      const auto [value, revision] =
+          store_ ? store_->get_with_revision(handle) : std::pair<const T*, uint64_t>{nullptr, 0};
+      answer = Answer{true, handle.id, value, revision};
     }
     return answer;
   }
