@@ -8,6 +8,7 @@
 #include "engine/anim/player.hpp"
 #include "engine/assets/asset_plugin.hpp"
 #include "engine/assets/store.hpp"
+#include "engine/assets/store_lookup.hpp"
 #include "engine/time/time.hpp"
 #include "engine/transform/propagate.hpp"
 
@@ -15,21 +16,15 @@ namespace engine {
 
 namespace {
 
-// One playing clip of one player this frame.
-struct PlayingClip {
-  const AnimationClip* clip = nullptr;
-  float time = 0.0f;
-  float weight = 1.0f;
-};
+using PlayingClip = AnimationBindings::PlayingClip;
 
-const AnimationGraph* graph_of(const AssetStore<AnimationGraph>* graphs, const AnimationGraphRef* ref) {
-  return ref && graphs ? graphs->get(ref->handle) : nullptr;
+const AnimationGraph* graph_of(StoreLookup<AnimationGraph>& graphs, const AnimationGraphRef* ref) {
+  return ref ? graphs.get(ref->handle) : nullptr;
 }
 
-const AnimationClip* clip_of(const AssetStore<AnimationClip>* clips, const AnimationGraph& graph,
+const AnimationClip* clip_of(StoreLookup<AnimationClip>& clips, const AnimationGraph& graph,
                              AnimationNodeIndex node) {
-  if (!clips || node >= graph.nodes.size()) return nullptr;
-  return clips->get(graph.nodes[node].clip);
+  return node < graph.nodes.size() ? clips.get(graph.nodes[node].clip) : nullptr;
 }
 
 const AnimationTarget* channel(const AnimationClip& clip, uint32_t index) {
@@ -114,6 +109,26 @@ void bind_channels(AnimationBindings::Player& binding, std::span<const PlayingCl
   }
 }
 
+// Sorts every node by what the playing clips (with their weights) do to it; see `NodePose`.
+void classify_nodes(AnimationBindings::Player& binding, std::span<const PlayingClip> clips) {
+  using NodePose = AnimationBindings::Player::NodePose;
+  const std::size_t count = clips.size();
+  binding.poses.assign(binding.nodes.size(), NodePose::Varies);
+  for (std::size_t n = 0; n < binding.nodes.size(); ++n) {
+    bool touched = false;
+    bool fixed = count == 1;
+    for (std::size_t c = 0; c < count; ++c) {
+      const AnimationTarget* target = channel(*clips[c].clip, binding.channels[n * count + c]);
+      if (!target || !(binding.weights[c] > 0.0f)) continue;
+      touched = true;
+      for (const AnimationCurve& curve : target->curves)
+        fixed = fixed && is_constant(curve);
+    }
+    binding.poses[n] = !touched ? NodePose::Untouched : fixed ? NodePose::Fixed : NodePose::Varies;
+  }
+  binding.posed_at = 0;
+}
+
 }  // namespace
 
 void advance_animations(Query<AnimationPlayer, Optional<const AnimationGraphRef>> players,
@@ -121,11 +136,14 @@ void advance_animations(Query<AnimationPlayer, Optional<const AnimationGraphRef>
                         OptionalResource<const AssetStore<AnimationGraph>> graphs,
                         OptionalResource<const AssetStore<AnimationClip>> clips) {
   const float delta = time ? time->delta_seconds : 0.0f;
+  // Players of one kind mostly come together and share their graph and clips.
+  StoreLookup<AnimationGraph> graph_store(graphs.get());
+  StoreLookup<AnimationClip> clip_store(clips.get());
   for (auto [player, ref] : players) {
     if (player.read().active().empty()) continue;
-    const AnimationGraph* graph = graph_of(graphs.get(), ref);
+    const AnimationGraph* graph = graph_of(graph_store, ref);
     for (ActiveAnimation& animation : player->active()) {
-      const AnimationClip* clip = graph ? clip_of(clips.get(), *graph, animation.node) : nullptr;
+      const AnimationClip* clip = graph ? clip_of(clip_store, *graph, animation.node) : nullptr;
       if (!animation.paused && !animation.finished) animation.elapsed += delta * animation.speed;
       if (clip && !animation.repeat) animation.finished = animation.elapsed >= clip->duration;
     }
@@ -176,11 +194,13 @@ void animate_targets(Query<Entity, const AnimationPlayer, Optional<const Animati
     }
   }
 
-  std::vector<PlayingClip> playing;
+  StoreLookup<AnimationGraph> graph_store(graphs.get());
+  StoreLookup<AnimationClip> clip_store(clips.get());
+  auto& playing = bindings->scratch_playing;
   auto& keys = bindings->scratch_keys;
   for (auto [entity, player, ref] : players) {
     if (player.active().empty()) continue;
-    const AnimationGraph* graph = graph_of(graphs.get(), ref);
+    const AnimationGraph* graph = graph_of(graph_store, ref);
     if (!graph) continue;
     AnimationBindings::Player& binding = binding_for(*bindings, entity);
     if (binding.nodes.empty()) continue;
@@ -188,15 +208,15 @@ void animate_targets(Query<Entity, const AnimationPlayer, Optional<const Animati
     keys.clear();
     playing.clear();
     for (const ActiveAnimation& animation : player.active()) {
-      const AnimationClip* clip = clip_of(clips.get(), *graph, animation.node);
+      const AnimationClip* clip = clip_of(clip_store, *graph, animation.node);
       const AssetId id = animation.node < graph->nodes.size() ? graph->nodes[animation.node].clip.id : 0;
       keys.push_back(
-          {animation.node, clip ? id : 0, clip ? clips->revision(graph->nodes[animation.node].clip) : 0});
+          {animation.node, clip ? id : 0, clip ? clip_store.revision(graph->nodes[animation.node].clip) : 0});
       if (clip)
         playing.push_back({clip, sample_time(animation.elapsed, clip->duration, animation.repeat), 1.0f});
     }
     if (playing.empty()) continue;
-    const uint64_t graph_revision = graphs->revision(ref->handle);
+    const uint64_t graph_revision = graph_store.revision(ref->handle);
     if (binding.channels_stale || binding.keys != keys || binding.graph != ref->handle.id ||
         binding.graph_revision != graph_revision) {
       binding.channels_stale = false;
@@ -211,22 +231,30 @@ void animate_targets(Query<Entity, const AnimationPlayer, Optional<const Animati
         binding.weights.push_back(graph->effective_weight(player.active()[a].node));
       }
       bind_channels(binding, playing);
+      classify_nodes(binding, playing);
       if (stats) ++stats->bindings_built;
     }
     for (std::size_t c = 0; c < playing.size(); ++c)
       playing[c].weight = binding.weights[c];
 
+    using NodePose = AnimationBindings::Player::NodePose;
     const std::size_t count = playing.size();
     for (std::size_t n = 0; n < binding.nodes.size(); ++n) {
+      const NodePose pose = binding.poses[n];
+      if (pose == NodePose::Untouched) continue;
       const auto item = transforms.get(binding.nodes[n]);
       if (!item) continue;
       const Mut<Transform> transform = std::get<0>(*item);
+      // Still as this system left it, so sampling again would give what it holds.
+      if (pose == NodePose::Fixed && binding.posed_at != 0 && transform.last_changed() <= binding.posed_at)
+        continue;
       bool touched = false;
       const Transform posed =
           blend(playing, std::span<const uint32_t>(binding.channels).subspan(n * count, count),
                 transform.read(), touched);
       if (touched && posed != transform.read()) *transform = posed;
     }
+    binding.posed_at = transforms.ticks().this_run;
   }
 }
 

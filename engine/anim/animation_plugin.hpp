@@ -13,6 +13,7 @@
 #include "engine/ecs/removed.hpp"
 #include "engine/ecs/resource.hpp"
 #include "engine/ecs/system_local.hpp"
+#include "engine/ecs/tick.hpp"
 #include "engine/time/time.hpp"
 #include "engine/transform/transform.hpp"
 
@@ -52,10 +53,23 @@ struct AnimationBindings {
     // nodes x playing: the clip's channel for the node, or `none`.
     std::vector<uint32_t> channels;
     static constexpr uint32_t none = UINT32_MAX;
+    // By node: what the playing clips do to it. Untouched nodes are never written; a fixed pose (one
+    // clip whose curves for the node never change) is written again only after someone else wrote the
+    // node since the run that last posed the player (`posed_at`, 0 when not yet posed).
+    enum class NodePose : uint8_t { Untouched, Fixed, Varies };
+    std::vector<NodePose> poses;
+    Tick posed_at = 0;
+  };
+  // One playing clip of one player in this frame.
+  struct PlayingClip {
+    const AnimationClip* clip = nullptr;
+    float time = 0.0f;
+    float weight = 1.0f;
   };
   std::vector<Player> by_slot;        // by the player entity's slot
   std::vector<Entity> owner_of_node;  // by the node entity's slot: the player it was bound to
   std::vector<ClipKey> scratch_keys;
+  std::vector<PlayingClip> scratch_playing;
 };
 
 // Advances every `AnimationPlayer` by the frame time and writes the sampled poses into the `Transform`s

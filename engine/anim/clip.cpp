@@ -77,6 +77,18 @@ glm::vec4 sample_curve(const AnimationCurve& curve, float time) {
   return finish(key_value(curve, key));
 }
 
+bool is_constant(const AnimationCurve& curve) {
+  if (curve.times.size() <= 1) return true;
+  // A spline's tangents bend it between equal keys.
+  if (curve.interpolation == Interpolation::CubicSpline || curve.values.empty()) return false;
+  const glm::vec4 first = curve.values.front();
+  for (const glm::vec4& value : curve.values) {
+    if (value != first) return false;
+  }
+  // Equal rotations blend without the arc (see `slerp`) only when they are close to unit length.
+  return curve.property != AnimatedProperty::Rotation || glm::dot(first, first) > 0.9995f;
+}
+
 void apply_target(const AnimationTarget& target, float time, Transform& transform) {
   for (const AnimationCurve& curve : target.curves) {
     const glm::vec4 v = sample_curve(curve, time);

@@ -45,6 +45,9 @@ struct AnimationClip {
 // The curve's value at `time` (clamped to the key range) as a vec4 in the layout above. Rotations come
 // back normalised.
 glm::vec4 sample_curve(const AnimationCurve& curve, float time);
+// Whether `sample_curve` gives the very same value at every time (one key, or equal keys that blend
+// into themselves), so that a pose made of such curves need not be sampled again.
+bool is_constant(const AnimationCurve& curve);
 // Applies every curve of `target` at `time` to `transform`.
 void apply_target(const AnimationTarget& target, float time, Transform& transform);
 

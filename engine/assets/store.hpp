@@ -34,6 +34,12 @@ class AssetStore {
     return &*entry.value;
   }
   bool contains(Handle<T> handle) const { return get(handle) != nullptr; }
+  // `get` and `revision` in one look-up.
+  std::pair<const T*, uint64_t> get_with_revision(Handle<T> handle) const {
+    const auto found = entries_.find(handle.id);
+    if (found == entries_.end()) return {nullptr, 0};
+    return {found->second.value ? &*found->second.value : nullptr, found->second.revision};
+  }
 
   // A run-time asset under a fresh handle.
   Handle<T> add(T value) {

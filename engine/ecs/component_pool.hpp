@@ -38,7 +38,18 @@ class ComponentPool {
 
   Tick last_removal() const { return last_removal_; }
   ChangeTicks ticks(uint32_t at) const { return {added_[at], changed_[at]}; }
-  void set_changed(uint32_t at, Tick tick) { changed_[at] = tick; }
+  void set_changed(uint32_t at, Tick tick) {
+    changed_[at] = tick;
+    note_change(tick);
+  }
+  // No value of the pool was changed (or added) later than this, so a change filter that has seen this
+  // tick already need not look at any value. Whoever writes `changed_data()` keeps it with `note_change`.
+  Tick latest_change() const { return latest_change_; }
+  Tick* latest_change_data() { return &latest_change_; }
+  const Tick* latest_change_data() const { return &latest_change_; }
+  void note_change(Tick tick) {
+    if (latest_change_ < tick) latest_change_ = tick;
+  }
 
   // `tick` is kept as the pool's latest removal (a removal leaves no value to stamp, so a reader that must
   // notice lost components compares this one tick and looks closer only when it is new) and stamps the
@@ -86,6 +97,7 @@ class ComponentPool {
     dense_.push_back(e);
     added_.push_back(tick);
     changed_.push_back(tick);
+    note_change(tick);
     return at;
   }
 
@@ -99,6 +111,7 @@ class ComponentPool {
   std::vector<Tick> added_;
   std::vector<Tick> changed_;
   Tick last_removal_ = 0;
+  Tick latest_change_ = 0;
   std::vector<Removal> removed_;
   bool logs_removals_ = false;
 };

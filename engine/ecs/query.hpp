@@ -36,20 +36,26 @@ template <class T>
 class Mut {
  public:
   Mut() = default;
-  Mut(T* value, Tick* changed, Tick tick) : value_(value), changed_(changed), tick_(tick) {}
+  // `latest` is the pool's latest change (see `ComponentPool::latest_change`).
+  Mut(T* value, Tick* changed, Tick tick, Tick* latest)
+      : value_(value), changed_(changed), latest_(latest), tick_(tick) {}
 
   explicit operator bool() const { return value_ != nullptr; }
   const T& read() const { return *value_; }
   T& write() const {
     *changed_ = tick_;
+    if (*latest_ < tick_) *latest_ = tick_;
     return *value_;
   }
   T& operator*() const { return write(); }
   T* operator->() const { return &write(); }
+  // When the value was last written (or added).
+  Tick last_changed() const { return *changed_; }
 
  private:
   T* value_ = nullptr;
   Tick* changed_ = nullptr;
+  Tick* latest_ = nullptr;
   Tick tick_ = 0;
 };
 
@@ -119,19 +125,21 @@ struct QueryTerm {
   PoolView view;
   T* values = nullptr;
   Tick* changed = nullptr;
+  Tick* latest = nullptr;
   template <class W>
   void bind(W& world) {
     if (auto* pool = world.template pool_of<T>()) {
       view.bind(*pool);
       values = pool->values_data();
       changed = pool->changed_data();
+      latest = pool->latest_change_data();
     }
   }
   [[gnu::always_inline]] bool match(Entity e, uint32_t& at, uint32_t hint, const SystemTicks&) const {
     return view.locate(e, at, hint);
   }
   std::tuple<Mut<T>> fetch(Entity, uint32_t at, Tick tick) const {
-    return {Mut<T>(&values[at], &changed[at], tick)};
+    return {Mut<T>(&values[at], &changed[at], tick, latest)};
   }
 };
 
@@ -166,7 +174,7 @@ struct QueryTerm<Optional<T>> : QueryTerm<T> {
   }
   std::tuple<Mut<T>> fetch(Entity, uint32_t at, Tick tick) const {
     if (at == ComponentPool::absent) return {Mut<T>()};
-    return {Mut<T>(&this->values[at], &this->changed[at], tick)};
+    return {Mut<T>(&this->values[at], &this->changed[at], tick, this->latest)};
   }
 };
 
@@ -192,19 +200,23 @@ struct QueryTerm<Without<T>> : QueryTerm<With<T>> {
   }
 };
 
-// Added and Changed read one tick array each.
+// Added and Changed read one tick array each, and none at all while the pool has no news.
 template <class T, bool ByAdded>
 struct StampTerm {
   static constexpr bool required = true;
   PoolView view;
   const Tick* stamps = nullptr;
+  const Tick* latest = nullptr;  // the pool's latest change, which bounds its added stamps too
   template <class W>
   void bind(W& world) {
     if (const auto* pool = world.template pool_of<T>()) {
       view.bind(*pool);
       stamps = ByAdded ? pool->added_data() : pool->changed_data();
+      latest = pool->latest_change_data();
     }
   }
+  // Read when a loop starts, so that the run's own writes before it count as they always have.
+  bool may_match(const SystemTicks& ticks) const { return latest && ticks.is_new(*latest); }
   [[gnu::always_inline]] bool match(Entity e, uint32_t& at, uint32_t hint, const SystemTicks& ticks) const {
     return view.locate(e, at, hint) && ticks.is_new(stamps[at]);
   }
@@ -215,6 +227,16 @@ template <class T>
 struct QueryTerm<Added<T>> : StampTerm<T, true> {};
 template <class T>
 struct QueryTerm<Changed<T>> : StampTerm<T, false> {};
+
+// Whether any entity may pass the term; only change filters can tell that no entity will.
+template <class Term>
+bool may_match(const Term& term, const SystemTicks& ticks) {
+  if constexpr (requires { term.may_match(ticks); }) {
+    return term.may_match(ticks);
+  } else {
+    return true;
+  }
+}
 
 }  // namespace detail
 
@@ -267,7 +289,12 @@ class Query {
     Slots slots_{};
   };
 
-  Iterator begin() const { return Iterator(this, 0); }
+  // A change filter whose pool changed nothing since the last run skips the loop outright.
+  Iterator begin() const {
+    const bool news =
+        std::apply([&](const auto&... term) { return (detail::may_match(term, ticks_) && ...); }, terms_);
+    return Iterator(this, news ? 0 : driver_size_);
+  }
   Iterator end() const { return Iterator(this, driver_size_); }
 
   std::optional<Item> get(Entity e) const {
@@ -294,6 +321,8 @@ class Query {
     return n;
   }
   bool empty() const { return begin() == end(); }
+  // The ticks of the run the query belongs to (`this_run` is what its writes stamp).
+  const SystemTicks& ticks() const { return ticks_; }
 
  private:
   using TermViews = std::tuple<detail::QueryTerm<Terms>...>;

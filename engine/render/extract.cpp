@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "engine/assets/store.hpp"
+#include "engine/assets/store_lookup.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/render/frustum.hpp"
 #include "engine/render/material_plugin.hpp"
@@ -238,27 +239,44 @@ void free_idle_materials(RenderFrame& frame) {
   }
 }
 
+// A frame that draws nothing looks only at what culling needs.
 template <class M>
-void gather_material(World& world, RenderFrame& frame, Pass pass, DrawItem::Kind kind) {
+void cull_material(World& world, RenderFrame& frame) {
   const auto* store = world.resource<AssetStore<M>>();
   if (!store) return;
+  StoreLookup<M> materials(store);
+  for (auto [entity, transform, material, visibility, aabb, skin, flag_value] :
+       world.query<Entity, const WorldTransform, With<MeshRef>, const MaterialRef<M>,
+                   Optional<const EffectiveVisibility>, Optional<const Aabb>, Optional<const SkinnedMesh>,
+                   Optional<ViewVisibility>>()) {
+    if (!shown(visibility) || !materials.get(material.handle)) continue;
+    const Common common{entity, &transform, {}, aabb, true, true, skin};
+    flag(frame, entity, flag_value, seen_by_any(frame, common));
+  }
+}
+
+template <class M>
+void gather_material(World& world, RenderFrame& frame, Pass pass, DrawItem::Kind kind) {
+  if (pass == Pass::CullOnly) {
+    cull_material<M>(world, frame);
+    return;
+  }
+  const auto* store = world.resource<AssetStore<M>>();
+  if (!store) return;
+  StoreLookup<M> materials(store);
   for (auto [entity, transform, mesh, material, visibility, aabb, no_cast, no_receive, skin, flag_value] :
        world.query<Entity, const WorldTransform, const MeshRef, const MaterialRef<M>,
                    Optional<const EffectiveVisibility>, Optional<const Aabb>, Optional<const NotShadowCaster>,
                    Optional<const NotShadowReceiver>, Optional<const SkinnedMesh>,
                    Optional<ViewVisibility>>()) {
     if (!shown(visibility)) continue;
-    const M* value = store->get(material.handle);
+    const M* value = materials.get(material.handle);
     if (!value) continue;
     const Common common{entity, &transform, mesh.handle, aabb, !no_cast, !no_receive, skin};
-    if (pass == Pass::CullOnly) {
-      flag(frame, entity, flag_value, seen_by_any(frame, common));
-      continue;
-    }
     add_draw(world, frame, common, flag_value, [&](DrawItem& item) {
       item.kind = kind;
       item.material_key = (uint64_t{static_cast<uint8_t>(kind)} << 40) | material.handle.id;
-      item.material = material_slot(frame, item.material_key, store->revision(material.handle), kind,
+      item.material = material_slot(frame, item.material_key, materials.revision(material.handle), kind,
                                     [&](FrameMaterial& copy) {
                                       if constexpr (std::is_same_v<M, StandardMaterial>) {
                                         copy.standard = *value;
@@ -304,9 +322,9 @@ void gather_game_materials(World& world, RenderFrame& frame, Pass pass) {
     auto* pool = world.pool_of<ViewVisibility>();
     const uint32_t at = pool ? pool->find(draw.entity) : ComponentPool::absent;
     const Mut<ViewVisibility> flag_value =
-        at == ComponentPool::absent
-            ? Mut<ViewVisibility>()
-            : Mut<ViewVisibility>(&pool->value(at), &pool->changed_data()[at], world.change_tick());
+        at == ComponentPool::absent ? Mut<ViewVisibility>()
+                                    : Mut<ViewVisibility>(&pool->value(at), &pool->changed_data()[at],
+                                                          world.change_tick(), pool->latest_change_data());
     if (pass == Pass::CullOnly) {
       flag(frame, draw.entity, flag_value, seen_by_any(frame, common));
       continue;

@@ -3,7 +3,9 @@
 #include <glm/geometric.hpp>
 #include <glm/mat3x3.hpp>
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace engine {
 
@@ -25,15 +27,21 @@ Frustum Frustum::from_view_projection(const glm::mat4& m) {
 bool Frustum::intersects(const Aabb& local_box, const glm::mat4& model) const {
   const glm::vec3 center = glm::vec3(model * glm::vec4(local_box.center(), 1.0f));
   const glm::vec3 half = local_box.half_extents();
+  std::array<float, 6> distances{};
+  bool center_inside = true;
+  for (std::size_t i = 0; i < planes.size(); ++i) {
+    distances[i] = glm::dot(glm::vec3(planes[i]), center) + planes[i].w;
+    center_inside = center_inside && distances[i] >= 0.0f;
+  }
+  // Most boxes of a crowd in view have their centre inside, where no extent can change the answer.
+  if (center_inside && half.x >= 0.0f && half.y >= 0.0f && half.z >= 0.0f) return true;
   // The world-space half extents of the transformed box along the world axes.
   const glm::mat3 basis(model);
   const glm::vec3 extent =
       glm::abs(basis[0]) * half.x + glm::abs(basis[1]) * half.y + glm::abs(basis[2]) * half.z;
-  for (const auto& plane : planes) {
-    const glm::vec3 normal(plane);
-    const float distance = glm::dot(normal, center) + plane.w;
-    const float radius = glm::dot(glm::abs(normal), extent);
-    if (distance + radius < 0.0f) return false;
+  for (std::size_t i = 0; i < planes.size(); ++i) {
+    const float radius = glm::dot(glm::abs(glm::vec3(planes[i])), extent);
+    if (distances[i] + radius < 0.0f) return false;
   }
   return true;
 }

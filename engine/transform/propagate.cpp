@@ -1,6 +1,6 @@
 #include "engine/transform/propagate.hpp"
 
-#include <algorithm>
+#include <bit>
 #include <vector>
 
 #include <glm/matrix.hpp>
@@ -76,15 +76,28 @@ void collect(Scratch& work, const Removed<T>& removed) {
   }
 }
 
+// The first dirty place at or after `from`, or `none`.
+uint32_t next_dirty(const std::vector<uint64_t>& bits, uint32_t from) {
+  std::size_t word_at = from / 64;
+  if (word_at >= bits.size()) return Scratch::none;
+  uint64_t word = bits[word_at] & (~uint64_t{0} << (from % 64));
+  while (word == 0) {
+    if (++word_at == bits.size()) return Scratch::none;
+    word = bits[word_at];
+  }
+  return static_cast<uint32_t>(word_at * 64 + static_cast<std::size_t>(std::countr_zero(word)));
+}
+
 // Works out one aspect (placement or visibility) for every dirty subtree, each place once: `start`
 // gives what the parent of a subtree's root passes on, `visit` works one entity out from what its
-// parent passes on and returns what it passes on itself.
+// parent passes on and returns what it passes on itself. The dirty places are taken in rising order
+// from a bit per place rather than sorted, as a moving crowd makes thousands of them every frame.
 template <class Value, class Start, class Visit>
 void sweep(Scratch& work, std::vector<Value>& values, Start&& start, Visit&& visit) {
-  std::sort(work.dirty.begin(), work.dirty.end());
-  uint32_t covered = 0;
-  for (const uint32_t top : work.dirty) {
-    if (top < covered) continue;  // inside the subtree just walked
+  work.dirty_bits.assign((work.order.size() + 63) / 64, 0);
+  for (const uint32_t at : work.dirty)
+    work.dirty_bits[at / 64] |= uint64_t{1} << (at % 64);
+  for (uint32_t top = next_dirty(work.dirty_bits, 0); top != Scratch::none;) {
     const uint32_t end = work.end[top];
     values.resize(end - top);
     for (uint32_t at = top; at < end; ++at) {
@@ -92,7 +105,7 @@ void sweep(Scratch& work, std::vector<Value>& values, Start&& start, Visit&& vis
       const Value from_parent = at == top ? start(parent) : values[parent - top];
       values[at - top] = visit(at, from_parent);
     }
-    covered = end;
+    top = next_dirty(work.dirty_bits, end);  // past the subtree just walked
   }
 }
 
@@ -163,7 +176,7 @@ void propagate_transforms(
           const auto local = transforms.get(e);
           if (!local) return parent;
           count(at);
-          const glm::mat4 matrix = parent * to_matrix(std::get<0>(*local));
+          const glm::mat4 matrix = placed_under(parent, std::get<0>(*local));
           if (const auto current = world_transforms.get(e)) {
             const Mut<WorldTransform> value = std::get<0>(*current);
             if (value.read().matrix != matrix) value->matrix = matrix;

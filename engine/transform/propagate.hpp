@@ -38,6 +38,7 @@ struct PropagationScratch {
   std::vector<uint32_t> place;                   // by entity slot
   std::vector<uint64_t> visited;                 // by place: the last run that worked it out
   std::vector<uint32_t> dirty;                   // places
+  std::vector<uint64_t> dirty_bits;              // by place, 64 to a word: the dirty ones
   std::vector<Entity> moved, shown, reparented;  // what the change filters let through
   std::vector<glm::mat4> matrices;               // by place within the subtree being walked
   std::vector<uint8_t> outcomes;

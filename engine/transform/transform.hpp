@@ -25,6 +25,9 @@ struct WorldTransform {
 
 Transform from_translation(glm::vec3 translation);
 glm::mat4 to_matrix(const Transform& transform);
+// Equal to `parent * to_matrix(local)`, for the propagation's inner loop: one call, and only the terms an
+// affine parent needs (any other parent takes the full product).
+glm::mat4 placed_under(const glm::mat4& parent, const Transform& local);
 // Splits an affine matrix into translation, rotation and scale; a mirroring matrix gets a negative x scale.
 Transform from_matrix(const glm::mat4& matrix);
 glm::vec3 translation_of(const WorldTransform& world);

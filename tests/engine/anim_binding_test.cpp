@@ -110,5 +110,45 @@ TEST(AnimBinding, PosesFollowTheClipsAndBindingsAreBuiltOncePerChange) {
   EXPECT_EQ(rig.builds(), 5u);
 }
 
+// A node held still by a clip is sampled only when something else wrote it since the player was last
+// posed; whatever wrote it, the clip's pose comes back on the next frame, also after the player rested.
+TEST(AnimBinding, AHeldPoseReturnsAfterOthersWriteTheNode) {
+  Rig rig;
+  const glm::vec4 raised{0, 6, 0, 0};
+  const AnimationClip holding{
+      "hold",
+      1.0f,
+      {{node_id("arm"),
+        "",
+        {{AnimatedProperty::Translation, Interpolation::Linear, {0, 0.5f, 1}, {raised, raised, raised}}}},
+       slide(node_id("leg"), {0, 4, 0})}};
+  auto& graph = *rig.world.resource_mut<AssetStore<AnimationGraph>>()->get_mut(
+      rig.world.get<AnimationGraphRef>(rig.player)->handle);
+  const AnimationNodeIndex hold =
+      graph.add_clip(rig.world.resource_mut<AssetStore<AnimationClip>>()->add(holding), 1.0f);
+  rig.controls().play(hold).repeating();
+  rig.app.update();
+  expect_near(rig.at(rig.arm), {0, 6, 0}, "held");
+  const Tick posed = rig.world.component_ticks<Transform>(rig.arm)->changed;
+  rig.app.update();
+  rig.app.update();
+  EXPECT_EQ(rig.world.component_ticks<Transform>(rig.arm)->changed, posed)
+      << "a held pose is not written again";
+  expect_near(rig.at(rig.leg), {0, 3, 0}, "the leg slides on");
+
+  rig.world.get_mut<Transform>(rig.arm)->translation = {9, 9, 9};
+  rig.app.update();
+  expect_near(rig.at(rig.arm), {0, 6, 0}, "written by someone else, then held again");
+
+  rig.controls().stop_all();
+  rig.app.update();
+  rig.world.get_mut<Transform>(rig.arm)->translation = {-1, 0, 0};
+  rig.app.update();
+  expect_near(rig.at(rig.arm), {-1, 0, 0}, "nothing plays");
+  rig.controls().play(hold).repeating();
+  rig.app.update();
+  expect_near(rig.at(rig.arm), {0, 6, 0}, "playing again after a rest");
+}
+
 }  // namespace
 }  // namespace engine

@@ -24,6 +24,46 @@ glm::vec4 quat_vec(glm::quat q) {
   return {q.x, q.y, q.z, q.w};
 }
 
+// A curve counts as constant only where sampling gives the same value at every time.
+TEST(AnimSampling, ConstantCurvesSampleTheSameEverywhere) {
+  const glm::vec4 held{1, 2, 3, 0};
+  const glm::vec4 turned = quat_vec(glm::angleAxis(0.8f, glm::vec3(0, 0, 1)));
+  struct Case {
+    const char* what;
+    AnimationCurve curve;
+    bool constant;
+  };
+  const Case cases[] = {
+      {"no keys", curve(AnimatedProperty::Translation, Interpolation::Linear, {}, {}), true},
+      {"one key", curve(AnimatedProperty::Scale, Interpolation::Linear, {0.5f}, {held}), true},
+      {"equal linear keys",
+       curve(AnimatedProperty::Translation, Interpolation::Linear, {0, 1, 2}, {held, held, held}), true},
+      {"equal step keys", curve(AnimatedProperty::Translation, Interpolation::Step, {0, 1}, {held, held}),
+       true},
+      {"equal rotations", curve(AnimatedProperty::Rotation, Interpolation::Linear, {0, 1}, {turned, turned}),
+       true},
+      {"keys that differ",
+       curve(AnimatedProperty::Translation, Interpolation::Linear, {0, 1},
+             {held, held + glm::vec4(0, 0, 1e-3f, 0)}),
+       false},
+      {"equal spline keys, bent by tangents",
+       curve(AnimatedProperty::Translation, Interpolation::CubicSpline, {0, 1},
+             {{1, 0, 0, 0}, held, {1, 0, 0, 0}, {1, 0, 0, 0}, held, {1, 0, 0, 0}}),
+       false},
+      {"equal rotations far from unit length",
+       curve(AnimatedProperty::Rotation, Interpolation::Linear, {0, 1}, {turned * 0.5f, turned * 0.5f}),
+       false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    EXPECT_EQ(is_constant(test.curve), test.constant);
+    if (!test.constant) continue;
+    const glm::vec4 first = sample_curve(test.curve, -1.0f);
+    for (const float time : {0.0f, 0.25f, 0.5f, 1.3f, 2.0f, 7.0f})
+      EXPECT_EQ(sample_curve(test.curve, time), first) << time;
+  }
+}
+
 TEST(AnimSampling, CurvesInterpolateHoldAndUseTangentsAtGivenTimes) {
   const auto linear =
       curve(AnimatedProperty::Translation, Interpolation::Linear, {1, 3}, {{0, 0, 0, 0}, {4, -2, 8, 0}});

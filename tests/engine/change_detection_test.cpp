@@ -107,6 +107,33 @@ TEST_F(ChangeDetection, ChangeMadeLaterInTheFrameIsSeenInTheNextFrameOnce) {
   EXPECT_TRUE(seen().changed[3].empty());
 }
 
+// A change filter skips its loop while its pool has no news, yet it decides when the loop starts: the
+// run's own writes before it and the world's writes between frames are both seen.
+TEST_F(ChangeDetection, AChangeFilterDecidesWhenItsLoopStarts) {
+  std::vector<std::vector<Entity>> looked;
+  const auto write_then_look = [&](Query<Entity, Health> health, Query<Entity, Changed<Health>> changed,
+                                   Resource<const Frame> frame) {
+    if (frame->number == 3) {
+      if (auto item = health.get(only_read)) std::get<1>(*item)->value = 7;
+    }
+    auto& list = looked.emplace_back();
+    for (auto [e] : changed)
+      list.push_back(e);
+  };
+  app.add_systems(Update, system(write_then_look, "test::write_then_look"));
+  app.update();
+  app.update();
+  app.world().get_mut<Health>(written)->value = 5;
+  app.update();
+  app.update();
+  const std::vector<Entity> both{written, only_read};
+  ASSERT_EQ(looked.size(), 4u);
+  EXPECT_EQ(looked[0], both);
+  EXPECT_TRUE(looked[1].empty());
+  EXPECT_EQ(looked[2], both);
+  EXPECT_TRUE(looked[3].empty());
+}
+
 // What a reader of `Score` saw in each frame: changed, added.
 struct ScoreSeen {
   std::vector<std::pair<bool, bool>> frames;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <glm/ext/quaternion_trigonometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -151,6 +152,47 @@ TEST(TransformPropagation, RecomputesOnlyBelowWhatChanged) {
     expect_all_placed(crowd.world);
     crowd.app.update();
     EXPECT_EQ(crowd.recomputed(), 0u) << "a frame after the change";
+  }
+}
+
+// Places span many words of the dirty marks; moves nest (a root and its own hips) and fall on both
+// sides of word boundaries.
+TEST(TransformPropagation, WorksOutScatteredMovesInACrowdOfRigs) {
+  App app;
+  World& world = app.world();
+  app.add_plugin(TransformPlugin{});
+  std::vector<Rig> rigs;
+  for (int i = 0; i < 30; ++i)
+    rigs.push_back(spawn_rig(world, {static_cast<float>(i), 0, 0}, 1.0f + 0.1f * static_cast<float>(i)));
+  app.update();
+  app.update();
+  world.get_mut<Transform>(rigs[3].leaf_a)->translation.y = 2;
+  world.get_mut<Transform>(rigs[10].root)->translation.z = 1;
+  world.get_mut<Transform>(rigs[10].hips)->scale = glm::vec3(0.5f);
+  world.get_mut<Transform>(rigs[11].hips)->translation.x = -1;
+  world.get_mut<Transform>(rigs[29].root)->rotation = glm::angleAxis(1.2f, glm::vec3(1, 0, 0));
+  app.update();
+  EXPECT_EQ(world.resource<TransformPropagationStats>()->recomputed, 1u + 5u + 4u + 5u);
+  expect_all_placed(world);
+}
+
+// The propagation's step equals the full product, for affine parents and for any other.
+TEST(TransformPropagation, PlacesUnderAParentAsTheFullProductDoes) {
+  Transform local = from_translation({0.25f, -3, 7});
+  local.rotation = glm::angleAxis(2.1f, glm::normalize(glm::vec3(0.2f, 1, -0.4f)));
+  local.scale = {1, -2, 0.5f};
+  Transform turned = from_translation({-1, 0, 4});
+  turned.rotation = glm::angleAxis(-0.6f, glm::vec3(0, 0, 1));
+  glm::mat4 projective(1.0f);
+  projective[2][3] = -1.0f;
+  projective[3][3] = 0.0f;
+  const glm::mat4 parents[] = {glm::mat4(1.0f), to_matrix(turned), to_matrix(local) * to_matrix(turned),
+                               projective};
+  for (const glm::mat4& parent : parents) {
+    for (const Transform& own : {local, turned, Transform{}}) {
+      const glm::mat4 expected = parent * to_matrix(own);
+      EXPECT_EQ(placed_under(parent, own), expected);
+    }
   }
 }
 
