@@ -14,7 +14,7 @@ bool move_stack(shared::Inventory& from, uint64_t index, int32_t amount, shared:
   if (!to.has_space_for(stack.name, moved)) return false;
   const std::string name = stack.name;
   from.remove_from_slot(index, moved);
-  to.add_item(name, moved);
+  static_cast<void>(to.add_item(name, moved));  // room was checked above
   return true;
 }
 

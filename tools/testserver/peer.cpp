@@ -17,7 +17,7 @@ std::optional<Peer> Peer::connect(const std::string& host, uint16_t port) {
                                                                   : fmt::format("[{}]:{}", host, port);
   shared::net::Resolved resolved = shared::net::resolve_address(address);
   if (!resolved || resolved.value().empty()) return std::nullopt;
-  shared::net::Result<shared::net::Descriptor> connected =
+  shared::Result<shared::net::Descriptor> connected =
       shared::net::connect_with_timeout(resolved.value().front(), CONNECT_TIMEOUT);
   if (!connected || !shared::net::set_nonblocking(connected.value())) return std::nullopt;
   (void)shared::net::set_nodelay(connected.value());  // requests only leave late without it
@@ -32,7 +32,7 @@ bool Peer::send_raw(const std::vector<uint8_t>& bytes) {
   shared::net::FrameWriter writer;
   writer.queue(bytes);
   while (!writer.empty() && open_) {
-    shared::net::Result<shared::net::Flushed> flushed = writer.flush(socket_.get());
+    shared::Result<shared::net::Flushed> flushed = writer.flush(socket_.get());
     if (!flushed) {
       open_ = false;
       error_ = flushed.error().empty() ? "the socket took nothing" : flushed.error();
@@ -54,10 +54,10 @@ void Peer::read_ready() {
   if (read.bad_frame) {
     open_ = false;
     error_ = read.bad_frame->message;
-  } else if (read.stream.status == shared::ReadStatus::Failed) {
+  } else if (!read.stream.ok()) {
     open_ = false;
-    error_ = read.stream.error ? read.stream.error->message : "read failed";
-  } else if (read.stream.status == shared::ReadStatus::Closed) {
+    error_ = read.stream.error().message;
+  } else if (read.stream.value() == shared::ReadStatus::Closed) {
     open_ = false;
     error_ = "closed by the server";
   }
