@@ -46,8 +46,8 @@ class RunningServer {
 
   // A connected peer; the greeting is left in its inbox.
   Peer connect() const {
-    std::optional<Peer> peer = Peer::connect("127.0.0.1", server_->port());
-    EXPECT_TRUE(peer.has_value());
+    shared::Result<Peer> peer = Peer::connect("127.0.0.1", server_->port());
+    EXPECT_TRUE(peer.ok()) << peer.error();
     return std::move(*peer);
   }
 
