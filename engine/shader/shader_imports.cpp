@@ -72,11 +72,12 @@ struct Resolver {
 
 }  // namespace
 
-std::optional<Shader> resolve_shader_imports(const std::string& path, const std::string& source,
-                                             const ShaderFileReader& read, std::string& error) {
+Result<Shader> resolve_shader_imports(const std::string& path, const std::string& source,
+                                      const ShaderFileReader& read) {
   Resolver resolver{read, {path}, {}};
+  std::string error;
   auto expanded = resolver.expand(source, error);
-  if (!expanded) return std::nullopt;
+  if (!expanded) return Failure{std::move(error)};
   return Shader{path, std::move(*expanded), std::move(resolver.imports)};
 }
 
