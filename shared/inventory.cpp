@@ -20,8 +20,8 @@ Inventory Inventory::make(uint64_t slot_count, uint64_t row_length) {
   return inventory;
 }
 
-std::optional<InventoryError> Inventory::add_item(std::string_view name, int32_t amount) {
-  if (amount <= 0) return std::nullopt;
+Result<std::monostate, InventoryError> Inventory::add_item(std::string_view name, int32_t amount) {
+  if (amount <= 0) return {};
   const ItemDef* item = item_by_name(name);
   if (item == nullptr) return InventoryError{InventoryError::Kind::UnknownItem, std::string(name), 0};
   const int32_t stack_size = item->stack_size;
@@ -32,14 +32,14 @@ std::optional<InventoryError> Inventory::add_item(std::string_view name, int32_t
     const int32_t moved = std::min(stack_size - slot->amount, remaining);
     slot->amount += moved;
     remaining -= moved;
-    if (remaining == 0) return std::nullopt;
+    if (remaining == 0) return {};
   }
   for (auto& slot : slots) {
     if (slot) continue;
     const int32_t placed = std::min(stack_size, remaining);
     slot = ItemStack{std::string(name), placed, stack_size, std::string(item_type_text(item->item_type))};
     remaining -= placed;
-    if (remaining == 0) return std::nullopt;
+    if (remaining == 0) return {};
   }
   return InventoryError{InventoryError::Kind::NoSpace, std::string(name), remaining};
 }
@@ -54,20 +54,20 @@ int32_t Inventory::count_item(std::string_view name) const {
       std::clamp<int64_t>(total, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-bool Inventory::remove_item(std::string_view name, int32_t amount) {
-  if (amount <= 0) return true;
+Result<std::monostate, InventoryError> Inventory::remove_item(std::string_view name, int32_t amount) {
+  if (amount <= 0) return {};
   int32_t remaining = amount;
   for (auto& slot : slots) {
     if (!slot || slot->name != name) continue;
     if (slot->amount > remaining) {
       slot->amount -= remaining;
-      return true;
+      return {};
     }
     remaining -= slot->amount;
     slot.reset();
-    if (remaining == 0) return true;
+    if (remaining == 0) return {};
   }
-  return false;
+  return InventoryError{InventoryError::Kind::TooFew, std::string(name), remaining};
 }
 
 bool Inventory::has_space_for(std::string_view name, int32_t amount) const {

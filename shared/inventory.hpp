@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shared/fields.hpp"
+#include "shared/result.hpp"
 
 namespace shared {
 
@@ -27,10 +28,10 @@ struct ItemStack {
 };
 
 struct InventoryError {
-  enum class Kind : uint8_t { UnknownItem, NoSpace };
+  enum class Kind : uint8_t { UnknownItem, NoSpace, TooFew };
   Kind kind = Kind::UnknownItem;
   std::string name;
-  int32_t amount = 0;  // NoSpace: what did not fit
+  int32_t amount = 0;  // NoSpace: what did not fit; TooFew: what was not found
 
   bool operator==(const InventoryError&) const = default;
 };
@@ -46,11 +47,11 @@ struct Inventory {
 
   static Inventory make(uint64_t slot_count, uint64_t row_length);
 
-  // Tops up stacks of the item first, then fills empty slots; none on success.
-  std::optional<InventoryError> add_item(std::string_view name, int32_t amount);
+  // Tops up stacks of the item first, then fills empty slots.
+  Result<std::monostate, InventoryError> add_item(std::string_view name, int32_t amount);
   int32_t count_item(std::string_view name) const;
-  // False when fewer than `amount` were found; the stacks emptied on the way stay empty.
-  bool remove_item(std::string_view name, int32_t amount);
+  // Fails with TooFew when fewer than `amount` were found; the stacks emptied on the way stay empty.
+  Result<std::monostate, InventoryError> remove_item(std::string_view name, int32_t amount);
   // Whether `add_item` would place the whole amount.
   bool has_space_for(std::string_view name, int32_t amount) const;
   // Returns how many were taken from the slot.

@@ -37,7 +37,8 @@ DecodeResult<M> decode_message(std::span<const uint8_t> payload) {
 
 template <Message M>
 FrameBatch<M> decode_frames(std::vector<uint8_t>& buffer) {
-  FrameBatch<M> batch;
+  std::vector<M> messages;
+  std::optional<IoError> error;
   // Consumed frames are removed once, after the loop: removing each at once would move the rest of a full
   // buffer once per small frame.
   size_t consumed = 0;
@@ -46,21 +47,21 @@ FrameBatch<M> decode_frames(std::vector<uint8_t>& buffer) {
     const size_t length =
         (size_t{header[0]} << 24) | (size_t{header[1]} << 16) | (size_t{header[2]} << 8) | size_t{header[3]};
     if (length > FRAME_CAP) {
-      batch.error = frame_err("frame length over cap");
+      error = frame_err("frame length over cap");
       break;
     }
     if (buffer.size() - consumed - FRAME_HEADER_BYTES < length) break;
     const std::span<const uint8_t> payload(header + FRAME_HEADER_BYTES, length);
     Reader reader{payload};
-    if (!read_value(reader, batch.messages.emplace_back())) {
-      batch.error = frame_err(fmt::format("undecodable frame ({} B): {}", length, describe(reader.failure)));
+    if (!read_value(reader, messages.emplace_back())) {
+      error = frame_err(fmt::format("undecodable frame ({} B): {}", length, describe(reader.failure)));
       break;
     }
     consumed += FRAME_HEADER_BYTES + length;
   }
   buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(consumed));
-  if (batch.error) batch.messages.clear();
-  return batch;
+  if (error) return std::move(*error);
+  return messages;
 }
 
 template std::vector<uint8_t> encode(const ClientMessage&);

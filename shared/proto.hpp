@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "shared/messages.hpp"
+#include "shared/result.hpp"
 #include "shared/wire.hpp"
 
 namespace shared {
@@ -55,13 +56,10 @@ std::vector<uint8_t> encode(const M& message);
 template <Message M>
 DecodeResult<M> decode_message(std::span<const uint8_t> payload);
 
-// Either the messages cut from the buffer, in arrival order, or the error that ends the connection (then the
-// list is empty: messages decoded earlier in the same call are dropped with it).
+// Either the messages cut from the buffer, in arrival order, or the error that ends the connection (messages
+// decoded earlier in the same call are dropped with it).
 template <class M>
-struct [[nodiscard]] FrameBatch {
-  std::vector<M> messages;
-  std::optional<IoError> error;
-};
+using FrameBatch = Result<std::vector<M>, IoError>;
 
 // Cuts every complete frame off the front of `buffer` and decodes it; a partial frame stays for the next
 // call. On an error the offending frame stays at the front; after any error the buffer is of no further use.
@@ -99,13 +97,10 @@ enum class ReadStatus : uint8_t {
   Drained,      // the stream has nothing more for now and is still open
   MorePending,  // the buffer reached the read-buffer cap: cut its frames, then read again
   Closed,       // the peer closed the connection
-  Failed,       // `error` says why
 };
 
-struct [[nodiscard]] ReadResult {
-  ReadStatus status = ReadStatus::Drained;
-  std::optional<IoError> error;
-};
+// A failed read's error is the system's text.
+using ReadResult = Result<ReadStatus, IoError>;
 
 // Moves what the stream has ready onto the end of `buffer`, in pieces of READ_PIECE_BYTES, and stops once the
 // buffer holds READ_BUFFER_CAP bytes or more, so it never grows past the cap plus one piece. Received data is
@@ -117,18 +112,18 @@ ReadResult read_into(S& stream, std::vector<uint8_t>& buffer) {
     const StreamRead got = stream.read_some(scratch);
     switch (got.status) {
       case StreamStatus::WouldBlock:
-        return {ReadStatus::Drained, std::nullopt};
+        return ReadStatus::Drained;
       case StreamStatus::Interrupted:
         continue;
       case StreamStatus::Failed:
-        return {ReadStatus::Failed, IoError{IoErrorKind::Other, got.message}};
+        return IoError{IoErrorKind::Other, got.message};
       case StreamStatus::Data:
         break;
     }
-    if (got.count == 0) return {ReadStatus::Closed, std::nullopt};
+    if (got.count == 0) return ReadStatus::Closed;
     buffer.insert(buffer.end(), scratch.data(), scratch.data() + got.count);
   }
-  return {ReadStatus::MorePending, std::nullopt};
+  return ReadStatus::MorePending;
 }
 
 }  // namespace shared

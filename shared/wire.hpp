@@ -27,6 +27,7 @@
 
 #include "shared/fields.hpp"
 #include "shared/flat_map.hpp"
+#include "shared/result.hpp"
 #include "shared/text.hpp"
 
 namespace shared {
@@ -700,22 +701,16 @@ size_t encoded_size(const T& value) {
   return wire_size(value);
 }
 
-// A value read from the start of `bytes`; bytes after it are not looked at.
+// A value read from the start of `bytes`, or why it cannot be; bytes after it are not looked at.
 template <class T>
-struct [[nodiscard]] DecodeResult {
-  std::optional<T> value;
-  DecodeError error{};  // meaningful only without a value
-};
+using DecodeResult = Result<T, DecodeError>;
 
 template <class T>
 DecodeResult<T> decode_value(std::span<const uint8_t> bytes) {
   Reader reader{bytes};
-  DecodeResult<T> result;
-  if (!read_value(reader, result.value.emplace())) {
-    result.value.reset();
-    result.error = reader.failure;
-  }
-  return result;
+  T value{};
+  if (!read_value(reader, value)) return reader.failure;
+  return value;
 }
 
 }  // namespace shared

@@ -40,9 +40,9 @@ struct DispatchWorld {
   bool receive(const std::vector<uint8_t>& frame) {
     inbuf.insert(inbuf.end(), frame.begin(), frame.end());
     shared::FrameBatch<shared::ServerMessage> batch = shared::decode_frames<shared::ServerMessage>(inbuf);
-    if (batch.error) return false;
+    if (!batch.ok()) return false;
     client::NetClient& net = *ecs.resource_mut<client::NetClient>();
-    for (auto& message : batch.messages)
+    for (auto& message : batch.value())
       net.inbox().push_back(std::move(message));
     schedule.run(ecs);
     return world().received;

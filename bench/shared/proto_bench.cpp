@@ -51,7 +51,7 @@ void decode_world_state(benchmark::State& state) {
     const uint64_t before = bench_alloc::heap_allocations();
     DecodeResult<ServerMessage> decoded = decode_message<ServerMessage>(payload);
     allocated += bench_alloc::heap_allocations() - before;
-    if (!decoded.value) state.SkipWithError("decoding failed");
+    if (!decoded.ok()) state.SkipWithError("decoding failed");
     benchmark::DoNotOptimize(decoded);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * payload.size()));
@@ -89,7 +89,7 @@ void decode_frames_world_state(benchmark::State& state) {
     buffer.assign(frame.begin(), frame.end());
     state.ResumeTiming();
     FrameBatch<ServerMessage> batch = decode_frames<ServerMessage>(buffer);
-    if (batch.messages.size() != 1) state.SkipWithError("decoding failed");
+    if (!batch.ok() || batch.value().size() != 1) state.SkipWithError("decoding failed");
     benchmark::DoNotOptimize(batch);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frame.size()));

@@ -318,8 +318,8 @@ std::string crash_report(std::string_view description, std::string_view backtrac
   return fmt::format("\n===== PANIC =====\n{}\n===== BACKTRACE =====\n{}\n", description, backtrace);
 }
 
-std::optional<std::filesystem::path> init(std::span<const std::filesystem::path> roots,
-                                          std::string_view prefix, std::string_view stamp) {
+shared::Result<std::filesystem::path> init(std::span<const std::filesystem::path> roots,
+                                           std::string_view prefix, std::string_view stamp) {
   for (const auto& root : roots) {
     const std::filesystem::path folder = root / "logs";
     std::error_code error;
@@ -345,10 +345,10 @@ std::optional<std::filesystem::path> init(std::span<const std::filesystem::path>
     install_handlers();
     return path;
   }
-  return std::nullopt;
+  return shared::Failure{"no folder takes a log file"};
 }
 
-std::optional<std::filesystem::path> init() {
+shared::Result<std::filesystem::path> init() {
   const auto roots = default_roots();
   return init(roots, GAME_LOG_PREFIX, time_stamp());
 }

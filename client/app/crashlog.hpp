@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shared/net/socket.hpp"
+#include "shared/result.hpp"
 
 namespace client::crashlog {
 
@@ -18,12 +19,12 @@ inline constexpr std::string_view GAME_LOG_PREFIX = "tovranegame";
 inline constexpr std::size_t KEPT_LOGS = 25;  // the new file included
 
 // Opens logs/tovranegame_{stamp}.log under the first root that takes it, prunes the older files and installs
-// the fatal-error handlers. None when no root works; the client then logs to the console only.
-[[nodiscard]] std::optional<std::filesystem::path> init();
+// the fatal-error handlers. Fails when no root works; the client then logs to the console only.
+shared::Result<std::filesystem::path> init();
 
 // `init` with the candidate roots, the file name's prefix and the time stamp given.
-[[nodiscard]] std::optional<std::filesystem::path> init(std::span<const std::filesystem::path> roots,
-                                                        std::string_view prefix, std::string_view stamp);
+shared::Result<std::filesystem::path> init(std::span<const std::filesystem::path> roots,
+                                           std::string_view prefix, std::string_view stamp);
 
 // The executable's folder (when known), the working directory (when known), ".".
 std::vector<std::filesystem::path> default_roots();

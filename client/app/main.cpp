@@ -14,7 +14,7 @@
 #include "engine/app/fatal.hpp"
 
 int main() {
-  const std::optional<std::filesystem::path> log_file = client::crashlog::init();
+  const shared::Result<std::filesystem::path> log_file = client::crashlog::init();
   if (client::env_text("TOVRANE_CRASH_TEST")) engine::fatal("crash test");
 
   client::AppConfig config;
@@ -23,7 +23,7 @@ int main() {
   config.asset_dir = client::asset_dir();
   config.build_tag = client::build_tag();
   client::crashlog::banner(client::banner_text(config.build_tag, exe_dir, config.asset_dir));
-  config.log_file_open = log_file.has_value();
+  config.log_file_open = log_file.ok();
   config.backend = client::WindowBackend::Sdl;
 
   engine::App app;

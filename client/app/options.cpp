@@ -143,13 +143,14 @@ class OptionsReader final : public nlohmann::json_sax<Json> {
 
 }  // namespace
 
-std::optional<Options> parse_options(std::string_view text) {
+shared::Result<Options> parse_options(std::string_view text) {
   // The parser would skip a byte-order mark; the format has none.
-  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  if (text.starts_with("\xEF\xBB\xBF")) return shared::Failure{"starts with a byte-order mark"};
   OptionsReader reader;
   // Strict mode refuses anything but whitespace after the value.
   const bool parsed = Json::sax_parse(text, &reader, Json::input_format_t::json, true, false);
-  if (!parsed || !reader.complete()) return std::nullopt;
+  if (!parsed) return shared::Failure{"not one JSON object of known options"};
+  if (!reader.complete()) return shared::Failure{"an option is missing"};
   return reader.options();
 }
 

@@ -28,8 +28,8 @@ struct Options {
   bool operator==(const Options&) const = default;
 };
 
-// The strict reader behind `load`: none for anything the file format does not allow.
-[[nodiscard]] std::optional<Options> parse_options(std::string_view text);
+// The strict reader behind `load`: a failure for anything the file format does not allow.
+shared::Result<Options> parse_options(std::string_view text);
 // The written form: two-space indent, keys in field order, raw UTF-8, no line break at the end.
 std::string options_json(const Options& options);
 

@@ -53,14 +53,14 @@ class ConnectSender {
 
 ConnectOutcome attempt_connect(const std::string& address, const NetHooks& hooks) {
   shared::net::Resolved resolved = hooks.resolve(address);
-  if (!resolved) return shared::net::Failure{resolved.take_error()};
+  if (!resolved) return shared::Failure{resolved.take_error()};
   std::string last_error = "no addresses resolved";
   for (const shared::net::SocketAddress& candidate : resolved.value()) {
     ConnectOutcome attempt = hooks.connect(candidate, ADDRESS_CONNECT_TIMEOUT);
     if (attempt) return attempt;
     last_error = attempt.take_error();
   }
-  return shared::net::Failure{std::move(last_error)};
+  return shared::Failure{std::move(last_error)};
 }
 
 // Whatever goes wrong in here stays in here: leaving without an outcome reads as "connect worker died"
@@ -78,17 +78,16 @@ void diagnostic(const std::string& line) {
 }
 
 std::string read_debug_text(const shared::ReadResult& read) {
-  switch (read.status) {
+  if (!read.ok()) return fmt::format("Failed(IoError {{ message: \"{}\" }})", read.error().message);
+  switch (read.value()) {
     case shared::ReadStatus::Drained:
       return "Drained";
     case shared::ReadStatus::MorePending:
       return "MorePending";
     case shared::ReadStatus::Closed:
-      return "Closed";
-    case shared::ReadStatus::Failed:
       break;
   }
-  return fmt::format("Failed(IoError {{ message: \"{}\" }})", read.error ? read.error->message : "");
+  return "Closed";
 }
 
 }  // namespace
@@ -197,7 +196,7 @@ void NetClient::disconnect() {
 bool NetClient::flush_outbox() {
   const auto* connection = std::get_if<Connected>(&state_);
   if (connection == nullptr) return false;
-  shared::net::Result<shared::net::Flushed> flushed = outbox_.flush(connection->socket.get());
+  shared::Result<shared::net::Flushed> flushed = outbox_.flush(connection->socket.get());
   if (!flushed) {
     if (!flushed.error().empty()) {
       diagnostic(
@@ -222,7 +221,7 @@ void NetClient::poll_connecting(Connecting& attempt) {
   if (taken.status == ConnectReceiver::Status::Received) {
     outcome = std::move(taken.outcome);
   } else if (taken.status == ConnectReceiver::Status::SenderGone) {
-    outcome = ConnectOutcome(shared::net::Failure{"connect worker died"});
+    outcome = ConnectOutcome(shared::Failure{"connect worker died"});
   }
 
   if (hooks_.now() - attempt.started > CONNECT_ATTEMPT_TIMEOUT) {

@@ -29,7 +29,7 @@ inline constexpr std::chrono::seconds CONNECT_ATTEMPT_TIMEOUT{10};
 using NetInstant = std::chrono::steady_clock::time_point;
 
 // What the connect worker reports, once: the connected socket or the error's text.
-using ConnectOutcome = shared::net::Result<shared::net::Descriptor>;
+using ConnectOutcome = shared::Result<shared::net::Descriptor>;
 
 struct ConnectChannel;
 

@@ -44,52 +44,31 @@ std::optional<std::string> resolve_relative(std::string_view from_file, std::str
   return joined;
 }
 
-std::optional<std::vector<uint8_t>> read_asset_file(const std::filesystem::path& root,
-                                                    std::string_view relative, uint64_t max_bytes,
-                                                    std::string& error) {
-  if (!parse_asset_path(relative)) {
-    error = "path refused";
-    return std::nullopt;
-  }
+Result<std::vector<uint8_t>> read_asset_file(const std::filesystem::path& root, std::string_view relative,
+                                             uint64_t max_bytes) {
+  if (!parse_asset_path(relative)) return Failure{"path refused"};
   const std::filesystem::path path = root / std::filesystem::path(std::string(relative));
   // Sized before it is opened: a huge file must not be read only to be thrown away, and a pipe or device
   // has no size and might never end.
   std::error_code status_error;
   const auto status = std::filesystem::status(path, status_error);
-  if (!std::filesystem::exists(status)) {
-    error = "file not found";
-    return std::nullopt;
-  }
-  if (!std::filesystem::is_regular_file(status)) {
-    error = "not a regular file";
-    return std::nullopt;
-  }
+  if (!std::filesystem::exists(status)) return Failure{"file not found"};
+  if (!std::filesystem::is_regular_file(status)) return Failure{"not a regular file"};
   const uint64_t size = std::filesystem::file_size(path, status_error);
-  if (status_error) {
-    error = "read error";
-    return std::nullopt;
-  }
-  if (size > max_bytes) {
-    error = fmt::format("file too large ({} bytes; the limit is {})", size, max_bytes);
-    return std::nullopt;
-  }
+  if (status_error) return Failure{"read error"};
+  if (size > max_bytes)
+    return Failure{fmt::format("file too large ({} bytes; the limit is {})", size, max_bytes)};
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "file not found";
-    return std::nullopt;
-  }
+  if (!in) return Failure{"file not found"};
   std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
   // A file that grows meanwhile is read only as far as it was sized; one that shrank fails.
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-  if (static_cast<uint64_t>(in.gcount()) != size) {
-    error = "read error";
-    return std::nullopt;
-  }
+  if (static_cast<uint64_t>(in.gcount()) != size) return Failure{"read error"};
   return bytes;
 }
 
-std::optional<std::vector<uint8_t>> LoadContext::read(std::string_view relative, std::string& error) const {
-  return read_asset_file(root, relative, max_file_bytes, error);
+Result<std::vector<uint8_t>> LoadContext::read(std::string_view relative) const {
+  return read_asset_file(root, relative, max_file_bytes);
 }
 
 }  // namespace engine

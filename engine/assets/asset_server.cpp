@@ -132,11 +132,10 @@ struct AssetServerShared {
         return label.empty() ? id : NO_ASSET_ID;
       };
     }
-    std::string error;
-    auto bytes = read_asset_file(root, job.file, loader.max_file_bytes, error);
+    Result<std::vector<uint8_t>> bytes = read_asset_file(root, job.file, loader.max_file_bytes);
     if (!bytes) {
       LoadOutput out;
-      out.error = std::move(error);
+      out.error = bytes.take_error();
       return out;
     }
     context.bytes = std::move(*bytes);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/app/result.hpp"
 #include "engine/assets/handle.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/ecs/type_id.hpp"
@@ -69,17 +70,17 @@ struct LoadContext {
 
   // Another file below the root that this one refers to (a glTF buffer or image, a shader import), held to
   // the same size limit; `relative` is relative to the root.
-  [[nodiscard]] std::optional<std::vector<uint8_t>> read(std::string_view relative, std::string& error) const;
+  Result<std::vector<uint8_t>> read(std::string_view relative) const;
 };
 
 // Loaders of one asset per file: the asset under the file's own handle, or the reason it failed.
 template <class T>
-LoadOutput single_asset(const LoadContext& context, std::optional<T> asset, std::string error) {
+LoadOutput single_asset(const LoadContext& context, Result<T> asset) {
   LoadOutput out;
   if (asset) {
-    out.assets.push_back(loaded_asset(context.id_for_label(""), std::move(*asset)));
+    out.assets.push_back(loaded_asset(context.id_for_label(""), std::move(asset.value())));
   } else {
-    out.error = std::move(error);
+    out.error = asset.take_error();
   }
   return out;
 }
@@ -96,9 +97,8 @@ struct AssetLoader {
 
 // Reads a whole file below the root in one read; `relative` must pass `parse_asset_path`. A file over
 // `max_bytes` is refused on its size before anything is read, as is anything but a regular file.
-[[nodiscard]] std::optional<std::vector<uint8_t>> read_asset_file(const std::filesystem::path& root,
-                                                                  std::string_view relative,
-                                                                  uint64_t max_bytes, std::string& error);
+Result<std::vector<uint8_t>> read_asset_file(const std::filesystem::path& root, std::string_view relative,
+                                             uint64_t max_bytes);
 
 // Joins a reference made inside an asset file (a glTF buffer, an image, an import) to the folder of that
 // file; none when the result would leave the root.

@@ -11,7 +11,7 @@ namespace {
 constexpr uint64_t MAX_FONT_FILE_BYTES = uint64_t{64} << 20;
 
 LoadOutput load_font_file(LoadContext& context) {
-  return single_asset(context, std::optional<Font>(Font{context.file, std::move(context.bytes)}), {});
+  return single_asset(context, Result<Font>(Font{context.file, std::move(context.bytes)}));
 }
 
 }  // namespace

@@ -15,9 +15,7 @@ constexpr uint64_t MAX_IMAGE_FILE_BYTES = uint64_t{256} << 20;
 
 LoadOutput load_image_file(LoadContext& context) {
   const auto* settings = std::any_cast<ImageLoadSettings>(&context.settings);
-  std::string error;
-  auto image = decode_image(context.bytes, settings ? *settings : ImageLoadSettings{}, error);
-  return single_asset(context, std::move(image), std::move(error));
+  return single_asset(context, decode_image(context.bytes, settings ? *settings : ImageLoadSettings{}));
 }
 
 }  // namespace

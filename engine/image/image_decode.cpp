@@ -16,29 +16,24 @@ struct StbFree {
 };
 }  // namespace
 
-std::optional<Image> decode_image(std::span<const uint8_t> bytes, const ImageLoadSettings& settings,
-                                  std::string& error) {
+Result<Image> decode_image(std::span<const uint8_t> bytes, const ImageLoadSettings& settings) {
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    error = "not an image";
-    return std::nullopt;
+    return Failure{"not an image"};
   }
   const int size = static_cast<int>(bytes.size());
   int width = 0, height = 0, channels = 0;
   if (!stbi_info_from_memory(bytes.data(), size, &width, &height, &channels)) {
-    error =
-        std::string("not a readable image: ") + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
-    return std::nullopt;
+    return Failure{std::string("not a readable image: ") +
+                   (stbi_failure_reason() ? stbi_failure_reason() : "unknown")};
   }
   if (width <= 0 || height <= 0 || width > MAX_SIDE || height > MAX_SIDE) {
-    error = "image too large";
-    return std::nullopt;
+    return Failure{"image too large"};
   }
   std::unique_ptr<stbi_uc, StbFree> pixels(
       stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, 4));
   if (!pixels) {
-    error =
-        std::string("image decode failed: ") + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
-    return std::nullopt;
+    return Failure{std::string("image decode failed: ") +
+                   (stbi_failure_reason() ? stbi_failure_reason() : "unknown")};
   }
   Image image;
   image.width = static_cast<uint32_t>(width);

@@ -398,14 +398,15 @@ std::optional<std::string> default_scene_fault(const ShapeChecker& checker) {
 
 }  // namespace
 
-std::optional<std::string> gltf_json_fault(std::string_view json_text) {
+Result<> gltf_json_check(std::string_view json_text) {
   ShapeChecker checker;
-  if (!nlohmann::json::sax_parse(json_text.begin(), json_text.end(), &checker)) return std::nullopt;
-  if (!checker.root_is_object) return std::string("the document is not a JSON object");
-  if (auto fault = version_fault(checker)) return fault;
-  if (checker.first_fault) return checker.first_fault;
-  if (checker.required_extension_fault) return checker.required_extension_fault;
-  return default_scene_fault(checker);
+  if (!nlohmann::json::sax_parse(json_text.begin(), json_text.end(), &checker)) return {};
+  if (!checker.root_is_object) return Failure{"the document is not a JSON object"};
+  if (auto fault = version_fault(checker)) return Failure{std::move(*fault)};
+  if (checker.first_fault) return Failure{*checker.first_fault};
+  if (checker.required_extension_fault) return Failure{*checker.required_extension_fault};
+  if (auto fault = default_scene_fault(checker)) return Failure{std::move(*fault)};
+  return {};
 }
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/app/result.hpp"
+
 namespace engine {
 
 // The glTF extensions the converter understands; a file that requires any other is refused.
@@ -13,7 +15,7 @@ constexpr std::array<std::string_view, 1> SUPPORTED_GLTF_EXTENSIONS = {"KHR_mate
 // Checks a glTF document's JSON before anything of it is converted: a 2.x asset version, every property the
 // converter reads of its JSON type, no required extension that is not supported, and a default scene that
 // exists. The answer is the first fault, naming the property by its path ("meshes[0].primitives is not an
-// array"), or none. Text that is not JSON at all gives none: the glTF reader reports it with its own words.
-std::optional<std::string> gltf_json_fault(std::string_view json_text);
+// array"). Text that is not JSON at all passes: the glTF reader reports it with its own words.
+Result<> gltf_json_check(std::string_view json_text);
 
 }  // namespace engine

@@ -73,7 +73,7 @@ Fault fault(fmt::format_string<Args...> format, Args&&... args) {
 }
 
 template <class T>
-using Result = std::variant<T, Fault>;
+using Converted = Result<T, Fault>;
 
 // --- file access confined to the asset root -------------------------------------------------------
 
@@ -91,13 +91,12 @@ std::string keep_path(const std::string& path, void*) {
 // External buffers and images are held to the glTF file's own size limit, checked before they are read.
 bool confined_read(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
   const auto* context = static_cast<const LoadContext*>(user);
-  std::string error;
-  auto bytes = context->read(path, error);
+  Result<std::vector<uint8_t>> bytes = context->read(path);
   if (!bytes) {
-    if (err) *err += fmt::format("cannot read \"{}\": {}\n", path, error);
+    if (err) *err += fmt::format("cannot read \"{}\": {}\n", path, bytes.error());
     return false;
   }
-  *out = std::move(*bytes);
+  *out = std::move(bytes.value());
   return true;
 }
 
@@ -178,8 +177,8 @@ struct ElementRange {
   bool normalized = false;
 };
 
-Result<ElementRange> locate_accessor(const tg::Model& model, int index, std::size_t components,
-                                     const char* what, bool as_integers) {
+Converted<ElementRange> locate_accessor(const tg::Model& model, int index, std::size_t components,
+                                        const char* what, bool as_integers) {
   if (index < 0 || static_cast<std::size_t>(index) >= model.accessors.size()) {
     return fault("{} accessor {} out of range", what, index);
   }
@@ -283,12 +282,12 @@ std::optional<Fault> write_floats(const ElementRange& range, std::size_t compone
 
 // An accessor's elements as float vectors, written straight into the list they end up in.
 template <class V>
-Result<std::vector<V>> read_vectors(const tg::Model& model, int index, const char* what) {
+Converted<std::vector<V>> read_vectors(const tg::Model& model, int index, const char* what) {
   constexpr std::size_t components = sizeof(V) / sizeof(float);
   static_assert(sizeof(V) == components * sizeof(float));
   auto range = locate_accessor(model, index, components, what, false);
-  if (auto* f = std::get_if<Fault>(&range)) return *f;
-  const ElementRange& elements = std::get<ElementRange>(range);
+  if (!range) return range.error();
+  const ElementRange& elements = range.value();
   std::vector<V> out(static_cast<std::size_t>(elements.count));
   if (auto f = write_floats(elements, components, reinterpret_cast<float*>(out.data()), what, index)) {
     return *f;
@@ -297,11 +296,11 @@ Result<std::vector<V>> read_vectors(const tg::Model& model, int index, const cha
 }
 
 // An accessor's elements as floats, `components` to an element.
-Result<std::vector<float>> read_accessor(const tg::Model& model, int index, std::size_t components,
-                                         const char* what, bool as_integers = false) {
+Converted<std::vector<float>> read_accessor(const tg::Model& model, int index, std::size_t components,
+                                            const char* what, bool as_integers = false) {
   auto range = locate_accessor(model, index, components, what, as_integers);
-  if (auto* f = std::get_if<Fault>(&range)) return *f;
-  const ElementRange& elements = std::get<ElementRange>(range);
+  if (!range) return range.error();
+  const ElementRange& elements = range.value();
   std::vector<float> out(static_cast<std::size_t>(elements.count) * components);
   if (auto f = write_floats(elements, components, out.data(), what, index)) return *f;
   return out;
@@ -313,10 +312,10 @@ struct JointList {
   float largest = -1.0f;
 };
 
-Result<JointList> read_joints(const tg::Model& model, int index) {
+Converted<JointList> read_joints(const tg::Model& model, int index) {
   auto range = locate_accessor(model, index, 4, "JOINTS_0", true);
-  if (auto* f = std::get_if<Fault>(&range)) return *f;
-  const ElementRange& elements = std::get<ElementRange>(range);
+  if (!range) return range.error();
+  const ElementRange& elements = range.value();
   const std::size_t size = component_size(elements.component_type);
   JointList list;
   list.joints.resize(static_cast<std::size_t>(elements.count));
@@ -349,7 +348,7 @@ Result<JointList> read_joints(const tg::Model& model, int index) {
 }
 
 // Index lists keep their width: 8- and 16-bit lists become 16-bit, 32-bit lists stay 32-bit.
-Result<MeshIndices> read_indices(const tg::Model& model, int index, std::size_t vertex_count) {
+Converted<MeshIndices> read_indices(const tg::Model& model, int index, std::size_t vertex_count) {
   if (index < 0 || static_cast<std::size_t>(index) >= model.accessors.size()) {
     return fault("index accessor {} out of range", index);
   }
@@ -389,8 +388,8 @@ Result<MeshIndices> read_indices(const tg::Model& model, int index, std::size_t 
     return fault("index accessor {} has an invalid component type", index);
   }
   auto range = locate_accessor(model, index, 1, "index", true);
-  if (auto* f = std::get_if<Fault>(&range)) return *f;
-  const ElementRange& elements = std::get<ElementRange>(range);
+  if (!range) return range.error();
+  const ElementRange& elements = range.value();
   std::vector<uint16_t> out(static_cast<std::size_t>(elements.count));
   for (std::size_t i = 0; i < out.size(); ++i) {
     const uint8_t* item = elements.base + i * elements.stride;
@@ -493,7 +492,7 @@ struct Converter {
     return std::nullopt;
   }
 
-  Result<Transform> node_transform(std::size_t n) const {
+  Converted<Transform> node_transform(std::size_t n) const {
     const tg::Node& node = model.nodes[n];
     Transform transform;
     if (!node.matrix.empty()) {
@@ -571,14 +570,13 @@ struct Converter {
         out.warnings.push_back(fmt::format("image {} has no data; texture {} left out", source, t));
         continue;
       }
-      std::string error;
       auto image =
-          decode_image(images.by_index[source], ImageLoadSettings{sampler_of(texture.sampler), true}, error);
+          decode_image(images.by_index[source], ImageLoadSettings{sampler_of(texture.sampler), true});
       if (!image) {
-        out.warnings.push_back(fmt::format("image {}: {}; texture {} left out", source, error, t));
+        out.warnings.push_back(fmt::format("image {}: {}; texture {} left out", source, image.error(), t));
         continue;
       }
-      out.assets.push_back(loaded_asset(handle.id, std::move(*image)));
+      out.assets.push_back(loaded_asset(handle.id, std::move(image.value())));
     }
     return std::nullopt;
   }
@@ -628,7 +626,7 @@ struct Converter {
     return std::nullopt;
   }
 
-  Result<Mesh> convert_primitive(const tg::Primitive& primitive, std::size_t m, std::size_t p) {
+  Converted<Mesh> convert_primitive(const tg::Primitive& primitive, std::size_t m, std::size_t p) {
     const auto attribute = [&](const char* name) {
       const auto found = primitive.attributes.find(name);
       return found == primitive.attributes.end() ? -1 : found->second;
@@ -637,8 +635,8 @@ struct Converter {
     if (position < 0) return fault("mesh {} primitive {} has no positions", m, p);
     Mesh mesh;
     auto positions = read_vectors<glm::vec3>(model, position, "position");
-    if (auto* f = std::get_if<Fault>(&positions)) return *f;
-    mesh.positions = std::move(std::get<0>(positions));
+    if (!positions) return positions.error();
+    mesh.positions = std::move(positions.value());
     const std::size_t count = mesh.positions.size();
 
     const auto read_into = [&](const char* name, auto& target) -> std::optional<Fault> {
@@ -646,10 +644,9 @@ struct Converter {
       if (index < 0) return std::nullopt;
       using V = typename std::decay_t<decltype(target)>::value_type;
       auto values = read_vectors<V>(model, index, name);
-      if (auto* f = std::get_if<Fault>(&values)) return *f;
-      if (std::get<0>(values).size() != count)
-        return fault("mesh {} primitive {}: {} count differs", m, p, name);
-      target = std::move(std::get<0>(values));
+      if (!values) return values.error();
+      if (values.value().size() != count) return fault("mesh {} primitive {}: {} count differs", m, p, name);
+      target = std::move(values.value());
       return std::nullopt;
     };
     if (auto f = read_into("NORMAL", mesh.normals)) return *f;
@@ -670,8 +667,8 @@ struct Converter {
     }
     if (const int joints = attribute("JOINTS_0"); joints >= 0) {
       auto list = read_joints(model, joints);
-      if (auto* f = std::get_if<Fault>(&list)) return *f;
-      auto& read = std::get<JointList>(list);
+      if (!list) return list.error();
+      auto& read = list.value();
       if (read.joints.size() != count) return fault("mesh {} primitive {}: JOINTS_0 count differs", m, p);
       largest_joint[joints] = read.largest;
       mesh.joints = std::move(read.joints);
@@ -679,8 +676,8 @@ struct Converter {
     if (auto f = read_into("WEIGHTS_0", mesh.weights)) return *f;
     if (primitive.indices >= 0) {
       auto indices = read_indices(model, primitive.indices, count);
-      if (auto* f = std::get_if<Fault>(&indices)) return *f;
-      mesh.indices = std::move(std::get<0>(indices));
+      if (!indices) return indices.error();
+      mesh.indices = std::move(indices.value());
     } else if (count % 3 != 0) {
       return fault("mesh {} primitive {} does not hold whole triangles", m, p);
     }
@@ -705,8 +702,8 @@ struct Converter {
           return fault("mesh {} primitive {} names a missing material", m, p);
         }
         auto converted = convert_primitive(primitive, m, p);
-        if (auto* f = std::get_if<Fault>(&converted)) return *f;
-        Mesh& data = std::get<Mesh>(converted);
+        if (!converted) return converted.error();
+        Mesh& data = converted.value();
         const Aabb aabb = compute_aabb(data).value_or(Aabb{});
         const Handle<Mesh> handle{id(fmt::format("Mesh{}/Primitive{}", m, p))};
         std::optional<uint32_t> material;
@@ -734,8 +731,8 @@ struct Converter {
       }
       if (source.inverseBindMatrices >= 0) {
         auto values = read_accessor(model, source.inverseBindMatrices, 16, "inverse bind matrix");
-        if (auto* f = std::get_if<Fault>(&values)) return *f;
-        const auto& flat = std::get<0>(values);
+        if (!values) return values.error();
+        const auto& flat = values.value();
         if (flat.size() < source.joints.size() * 16)
           return fault("skin {} has too few inverse bind matrices", s);
         for (std::size_t j = 0; j < source.joints.size(); ++j) {
@@ -765,8 +762,8 @@ struct Converter {
         } else {
           // A primitive that was not converted (not a triangle list) is still held to its skin.
           auto values = read_accessor(model, found->second, 4, "JOINTS_0", true);
-          if (auto* f = std::get_if<Fault>(&values)) return *f;
-          for (const float j : std::get<0>(values))
+          if (!values) return values.error();
+          for (const float j : values.value())
             largest = std::max(largest, j);
         }
         if (largest >= static_cast<float>(joint_count)) return fault("node {}: joint index past its skin", n);
@@ -819,8 +816,8 @@ struct Converter {
                        sampler.interpolation);
         }
         auto times = read_accessor(model, sampler.input, 1, "animation input");
-        if (auto* f = std::get_if<Fault>(&times)) return *f;
-        curve.times = std::move(std::get<0>(times));
+        if (!times) return times.error();
+        curve.times = std::move(times.value());
         if (curve.times.empty()) return fault("animation {} sampler {} has no keys", a, channel.sampler);
         for (std::size_t k = 0; k < curve.times.size(); ++k) {
           if (curve.times[k] < 0.0f || (k > 0 && !(curve.times[k] > curve.times[k - 1]))) {
@@ -828,8 +825,8 @@ struct Converter {
           }
         }
         auto values = read_accessor(model, sampler.output, components, "animation output");
-        if (auto* f = std::get_if<Fault>(&values)) return *f;
-        const auto& flat = std::get<0>(values);
+        if (!values) return values.error();
+        const auto& flat = values.value();
         if (flat.size() != curve.times.size() * per_key * components) {
           return fault("animation {} sampler {}: output count does not match its keys", a, channel.sampler);
         }
@@ -903,8 +900,8 @@ struct Converter {
         SceneNode node;
         node.name = source.name;
         auto transform = node_transform(n);
-        if (auto* f = std::get_if<Fault>(&transform)) return *f;
-        node.transform = std::get<Transform>(transform);
+        if (!transform) return transform.error();
+        node.transform = transform.value();
         for (const int child : source.children)
           node.children.push_back(local.at(static_cast<std::size_t>(child)));
         node.animated = animated[n];
@@ -948,7 +945,7 @@ struct Converter {
       const tg::Node& source = model.nodes[n];
       GltfNode node;
       node.name = source.name;
-      node.transform = std::get<Transform>(node_transform(n));
+      node.transform = node_transform(n).value();
       for (const int child : source.children)
         node.children.push_back(static_cast<uint32_t>(child));
       if (source.mesh >= 0) node.mesh = static_cast<uint32_t>(source.mesh);
@@ -965,7 +962,7 @@ struct Converter {
     }
     for (std::size_t n = 0; n < model.nodes.size(); ++n) {
       const auto transform = node_transform(n);
-      if (const auto* f = std::get_if<Fault>(&transform)) return *f;
+      if (!transform) return transform.error();
     }
     return std::nullopt;
   }
@@ -994,8 +991,8 @@ LoadOutput load_gltf_file(LoadContext& context) {
     out.error = "JSON nested too deeply";
     return out;
   }
-  if (auto fault = gltf_json_fault(json_text)) {
-    out.error = std::move(*fault);
+  if (Result<> checked = gltf_json_check(json_text); !checked) {
+    out.error = checked.take_error();
     return out;
   }
   const bool read = binary ? reader.LoadBinaryFromMemory(&model, &error, &warnings, bytes.data(),

@@ -13,15 +13,12 @@ constexpr uint64_t MAX_SHADER_FILE_BYTES = uint64_t{4} << 20;
 
 LoadOutput load_shader_file(LoadContext& context) {
   const auto read_text = [&context](const std::string& path) -> std::optional<std::string> {
-    std::string ignored;
-    auto bytes = context.read(path, ignored);
+    Result<std::vector<uint8_t>> bytes = context.read(path);
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
   };
-  std::string error;
   const std::string source(context.bytes.begin(), context.bytes.end());
-  auto shader = resolve_shader_imports(context.file, source, read_text, error);
-  return single_asset(context, std::move(shader), std::move(error));
+  return single_asset(context, resolve_shader_imports(context.file, source, read_text));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ struct Resolver {
   std::set<std::string> included;
   std::vector<std::string> imports;
 
-  std::optional<std::string> expand(const std::string& text, std::string& error) {
+  Result<std::string> expand(const std::string& text) {
     std::string out;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -44,19 +44,13 @@ struct Resolver {
       if (const auto target = import_of(line)) {
         const std::string path(*target);
         if (!included.contains(path)) {
-          if (!parse_asset_path(path)) {
-            error = "import path refused: " + path;
-            return std::nullopt;
-          }
+          if (!parse_asset_path(path)) return Failure{"import path refused: " + path};
           included.insert(path);
           imports.push_back(path);
           const auto source = read(path);
-          if (!source) {
-            error = "missing import: " + path;
-            return std::nullopt;
-          }
-          auto expanded = expand(*source, error);
-          if (!expanded) return std::nullopt;
+          if (!source) return Failure{"missing import: " + path};
+          Result<std::string> expanded = expand(*source);
+          if (!expanded) return expanded;
           out += *expanded;
           if (!out.empty() && out.back() != '\n') out += '\n';
         }
@@ -72,11 +66,11 @@ struct Resolver {
 
 }  // namespace
 
-std::optional<Shader> resolve_shader_imports(const std::string& path, const std::string& source,
-                                             const ShaderFileReader& read, std::string& error) {
+Result<Shader> resolve_shader_imports(const std::string& path, const std::string& source,
+                                      const ShaderFileReader& read) {
   Resolver resolver{read, {path}, {}};
-  auto expanded = resolver.expand(source, error);
-  if (!expanded) return std::nullopt;
+  Result<std::string> expanded = resolver.expand(source);
+  if (!expanded) return Failure{expanded.take_error()};
   return Shader{path, std::move(*expanded), std::move(resolver.imports)};
 }
 

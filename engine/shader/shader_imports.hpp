@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/app/result.hpp"
 #include "engine/shader/shader.hpp"
 
 namespace engine {
@@ -13,7 +14,7 @@ using ShaderFileReader = std::function<std::optional<std::string>(const std::str
 
 // Replaces every `#import "path"` line with that file's expanded text, each file once (a file already
 // included, the shader itself among them, is skipped). A missing or refused import fails, naming it.
-[[nodiscard]] std::optional<Shader> resolve_shader_imports(const std::string& path, const std::string& source,
-                                                           const ShaderFileReader& read, std::string& error);
+Result<Shader> resolve_shader_imports(const std::string& path, const std::string& source,
+                                      const ShaderFileReader& read);
 
 }  // namespace engine

@@ -27,7 +27,7 @@ Image blank_image(uint32_t w, uint32_t h) {
 
 }  // namespace
 
-bool GlyphAtlas::reserve(AssetStore<Image>& images, uint32_t w, uint32_t h, uint32_t& x, uint32_t& y) {
+Result<glm::uvec2> GlyphAtlas::reserve(AssetStore<Image>& images, uint32_t w, uint32_t h) {
   if (image_.is_null() || !images.contains(image_)) {
     if (image_.is_null()) image_ = make_handle<Image>();
     height_ = initial_height;
@@ -36,7 +36,7 @@ bool GlyphAtlas::reserve(AssetStore<Image>& images, uint32_t w, uint32_t h, uint
     glyphs_.clear();
     ++generation_;
   }
-  if (w + PADDING > width) return false;
+  if (w + PADDING > width) return Failure{"glyph wider than the atlas"};
   if (shelf_x_ + w + PADDING > width) {
     shelf_y_ += shelf_height_;
     shelf_x_ = 0;
@@ -59,13 +59,12 @@ bool GlyphAtlas::reserve(AssetStore<Image>& images, uint32_t w, uint32_t h, uint
       glyphs_.clear();
       ++generation_;
     }
-    if (shelf_y_ + h + PADDING > height_) return false;
+    if (shelf_y_ + h + PADDING > height_) return Failure{"glyph taller than the atlas"};
   }
-  x = shelf_x_;
-  y = shelf_y_;
+  const glm::uvec2 corner{shelf_x_, shelf_y_};
   shelf_x_ += w + PADDING;
   shelf_height_ = std::max(shelf_height_, h + PADDING);
-  return true;
+  return corner;
 }
 
 std::optional<AtlasGlyph> GlyphAtlas::glyph(FontFace& font, AssetStore<Image>& images, uint32_t glyph,
@@ -75,13 +74,15 @@ std::optional<AtlasGlyph> GlyphAtlas::glyph(FontFace& font, AssetStore<Image>& i
     if (const auto found = glyphs_.find(key); found != glyphs_.end()) return found->second.glyph;
   }
   const std::optional<GlyphBitmap> bitmap = font.rasterize(glyph, static_cast<float>(key >> 32) / 4.0f);
-  uint32_t x = 0;
-  uint32_t y = 0;
-  if (!bitmap || bitmap->width == 0 || bitmap->height == 0 ||
-      !reserve(images, bitmap->width, bitmap->height, x, y)) {
+  Result<glm::uvec2> corner = bitmap && bitmap->width != 0 && bitmap->height != 0
+                                  ? reserve(images, bitmap->width, bitmap->height)
+                                  : Result<glm::uvec2>(Failure{"no picture for the glyph"});
+  if (!corner) {
     if (!image_.is_null()) glyphs_[key] = Slot{};
     return std::nullopt;
   }
+  const uint32_t x = corner->x;
+  const uint32_t y = corner->y;
   Image* image = images.get_mut(image_);
   for (uint32_t row = 0; row < bitmap->height; ++row) {
     for (uint32_t col = 0; col < bitmap->width; ++col) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "engine/app/result.hpp"
 #include "engine/assets/handle.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/image/image.hpp"
@@ -41,7 +42,8 @@ class GlyphAtlas {
   struct Slot {
     std::optional<AtlasGlyph> glyph;
   };
-  [[nodiscard]] bool reserve(AssetStore<Image>& images, uint32_t w, uint32_t h, uint32_t& x, uint32_t& y);
+  // The top-left corner of a free w × h area, growing or restarting the atlas when it is full.
+  Result<glm::uvec2> reserve(AssetStore<Image>& images, uint32_t w, uint32_t h);
 
   Handle<Image> image_;
   uint32_t height_ = 0;

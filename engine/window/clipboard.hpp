@@ -4,29 +4,26 @@
 #include <string>
 #include <string_view>
 
-namespace engine {
+#include "engine/app/result.hpp"
 
-// Why the system clipboard did not take a text, as the platform words it.
-struct ClipboardError {
-  std::string message;
-};
+namespace engine {
 
 // The system clipboard. Only setting text is needed: the game copies snippets out, it never pastes.
 class Clipboard {
  public:
   virtual ~Clipboard() = default;
-  // None on success.
-  [[nodiscard]] virtual std::optional<ClipboardError> set_text(std::string_view text) = 0;
+  // A failure says why the system clipboard did not take the text, as the platform words it.
+  virtual Result<> set_text(std::string_view text) = 0;
 };
 
 // Keeps the last text in memory; tests make it refuse to check the failure paths.
 class FakeClipboard final : public Clipboard {
  public:
-  [[nodiscard]] std::optional<ClipboardError> set_text(std::string_view text) override {
-    if (refusal) return ClipboardError{*refusal};
+  Result<> set_text(std::string_view text) override {
+    if (refusal) return Failure{*refusal};
     contents = std::string(text);
     ++copies;
-    return std::nullopt;
+    return {};
   }
 
   std::optional<std::string> contents;

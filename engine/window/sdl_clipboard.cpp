@@ -6,10 +6,10 @@
 
 namespace engine {
 
-std::optional<ClipboardError> SdlClipboard::set_text(std::string_view text) {
+Result<> SdlClipboard::set_text(std::string_view text) {
   const std::string owned(text);
-  if (SDL_SetClipboardText(owned.c_str()) != 0) return ClipboardError{SDL_GetError()};
-  return std::nullopt;
+  if (SDL_SetClipboardText(owned.c_str()) != 0) return Failure{SDL_GetError()};
+  return {};
 }
 
 }  // namespace engine

@@ -7,7 +7,7 @@ namespace engine {
 // The desktop clipboard through SDL; needs SDL's video subsystem to be running.
 class SdlClipboard final : public Clipboard {
  public:
-  [[nodiscard]] std::optional<ClipboardError> set_text(std::string_view text) override;
+  Result<> set_text(std::string_view text) override;
 };
 
 }  // namespace engine

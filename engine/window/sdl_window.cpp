@@ -15,10 +15,9 @@ int to_int(std::uint32_t value) {
 
 }  // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::open(const Window& record, bool hidden, std::string& error) {
+Result<std::unique_ptr<SdlWindow>> SdlWindow::open(const Window& record, bool hidden) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = SDL_GetError();
-    return nullptr;
+    return Failure{SDL_GetError()};
   }
   auto window = std::make_unique<SdlWindow>(Token{});
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -32,13 +31,11 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Window& record, bool hidden, st
                                      to_int(record.resolution.physical_width),
                                      to_int(record.resolution.physical_height), flags);
   if (!window->window_) {
-    error = SDL_GetError();
-    return nullptr;
+    return Failure{SDL_GetError()};
   }
   window->context_ = SDL_GL_CreateContext(window->window_);
   if (!window->context_) {
-    error = SDL_GetError();
-    return nullptr;
+    return Failure{SDL_GetError()};
   }
   SDL_GL_MakeCurrent(window->window_, window->context_);
   window->applied_ = record;

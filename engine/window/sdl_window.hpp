@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/app/result.hpp"
 #include "engine/window/present_mode_switch.hpp"
 #include "engine/window/window.hpp"
 
@@ -22,7 +23,7 @@ struct SdlOpenError {
 class SdlWindow {
  public:
   // `hidden` opens it unmapped (benchmarks render offscreen through it).
-  [[nodiscard]] static std::unique_ptr<SdlWindow> open(const Window& record, bool hidden, std::string& error);
+  static Result<std::unique_ptr<SdlWindow>> open(const Window& record, bool hidden);
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
   ~SdlWindow();

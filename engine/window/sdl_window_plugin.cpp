@@ -93,9 +93,9 @@ void SdlWindowPlugin::build(App& app) {
   // The window's GL context is what the renderer draws into.
   add_gl_rendering(app);
   add_input_messages(app);
-  std::string error;
-  std::shared_ptr<SdlWindow> window = SdlWindow::open(primary_window, false, error);
-  if (!window) fatal("cannot open the window: " + error);
+  Result<std::unique_ptr<SdlWindow>> opened = SdlWindow::open(primary_window, false);
+  if (!opened) fatal("cannot open the window: " + opened.error());
+  std::shared_ptr<SdlWindow> window = std::move(opened.value());
   SDL_StartTextInput();
   Window record = primary_window;
   window->read_size(record);

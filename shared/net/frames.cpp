@@ -31,17 +31,17 @@ FramesRead<M> FrameReader<M>::read(NativeSocket socket, ReadLimit limit) {
     got.stream = read_into(stream, buffer_);
     fresh += buffer_.size() - before;
     // A failed read leaves what it took undecoded: nothing after a broken stream is trusted.
-    if (got.stream.status == ReadStatus::Failed) return got;
+    if (!got.stream.ok()) return got;
     FrameBatch<M> batch = decode_frames<M>(buffer_);
     // A batch with a bad frame is dropped whole: the connection ends there.
-    if (batch.error) {
-      got.bad_frame = std::move(batch.error);
+    if (!batch.ok()) {
+      got.bad_frame = batch.take_error();
       return got;
     }
-    for (M& message : batch.messages)
+    for (M& message : batch.value())
       got.messages.push_back(std::move(message));
     if (!got.ended()) got.before_end = got.messages.size();
-    if (got.stream.status != ReadStatus::MorePending || fresh >= limit.fresh_bytes) return got;
+    if (got.stream.value() != ReadStatus::MorePending || fresh >= limit.fresh_bytes) return got;
   }
   return got;
 }

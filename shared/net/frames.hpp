@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
-#include "shared/net/result.hpp"
 #include "shared/net/socket.hpp"
 #include "shared/proto.hpp"
+#include "shared/result.hpp"
 
 namespace shared::net {
 
@@ -34,12 +34,12 @@ struct ReadLimit {
 
 template <class M>
 struct FramesRead {
-  std::vector<M> messages;           // every complete frame that arrived, in order
-  std::size_t before_end = 0;        // how many of them arrived before the read that saw the stream end
-  ReadResult stream;                 // Drained or MorePending while open; Closed or Failed at the end
+  std::vector<M> messages;     // every complete frame that arrived, in order
+  std::size_t before_end = 0;  // how many of them arrived before the read that saw the stream end
+  ReadResult stream = ReadStatus::Drained;  // Drained or MorePending while open; Closed or failed at the end
   std::optional<IoError> bad_frame;  // a frame that cannot be decoded; the connection is of no further use
 
-  bool ended() const { return stream.status == ReadStatus::Closed || stream.status == ReadStatus::Failed; }
+  bool ended() const { return !stream.ok() || stream.value() == ReadStatus::Closed; }
 };
 
 template <Message M>

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/net/result.hpp"
+#include "shared/result.hpp"
 
 namespace shared::net {
 

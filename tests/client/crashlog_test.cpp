@@ -42,7 +42,7 @@ std::vector<std::string> names_in(const fs::path& folder) {
   return names;
 }
 
-std::optional<fs::path> init_in(const fs::path& root, std::string_view stamp) {
+shared::Result<fs::path> init_in(const fs::path& root, std::string_view stamp) {
   const std::vector<fs::path> roots{root};
   return init(roots, GAME_LOG_PREFIX, stamp);
 }
@@ -62,7 +62,7 @@ TEST(CrashLogInit, KeepsTheNewFileAndTheNewest24Others) {
 
   // A stamp that sorts before every old file: only the rule that the new file is never pruned keeps it.
   const auto path = init_in(root.path(), "2000-01-01_00-00-00");
-  ASSERT_TRUE(path.has_value());
+  ASSERT_TRUE(path.ok());
   EXPECT_EQ(*path, logs / "tovranegame_2000-01-01_00-00-00.log");
 
   std::vector<std::string> expected = others;
@@ -94,7 +94,7 @@ TEST(CrashLogInit, UnusableFirstRootFallsBackToTheNext) {
   fs::create_directories(work);
   const std::vector<fs::path> roots{exe, work};
   const auto path = init(roots, GAME_LOG_PREFIX, "2026-03-07_18-05-09");
-  ASSERT_TRUE(path.has_value());
+  ASSERT_TRUE(path.ok());
   EXPECT_EQ(path->parent_path(), work / "logs");
   EXPECT_FALSE(fs::exists(exe / "logs"));
 }
@@ -104,7 +104,7 @@ TEST(CrashLogInit, NoUsableRootGivesNoFile) {
   const fs::path blocker = temp.path() / "file";
   std::ofstream(blocker) << "not a folder";
   const std::vector<fs::path> roots{blocker};
-  EXPECT_FALSE(init(roots, GAME_LOG_PREFIX, "2026-03-07_18-05-09").has_value());
+  EXPECT_FALSE(init(roots, GAME_LOG_PREFIX, "2026-03-07_18-05-09").ok());
 }
 
 TEST(CrashLogStamp, HasTheDateTimeShape) {
@@ -124,7 +124,7 @@ TEST(CrashReport, FollowsTheTemplate) {
 TEST(CrashLogLayer, WritesPlainLinesWhateverNoColorSays) {
   const TempDir root;
   const auto path = init_in(root.path(), "2026-03-07_18-05-09");
-  ASSERT_TRUE(path.has_value());
+  ASSERT_TRUE(path.ok());
   std::shared_ptr<engine::log::Layer> layer = log_layer();
   ASSERT_NE(layer, nullptr);
   EXPECT_EQ(log_layer(), nullptr);  // the file is handed out once
@@ -150,7 +150,7 @@ TEST(CrashLogLayer, WritesPlainLinesWhateverNoColorSays) {
 
 TEST(CrashLogLayer, NoneWithoutALogFile) {
   const TempDir root;
-  init_in(root.path(), "2026-03-07_18-05-09");
+  ASSERT_TRUE(init_in(root.path(), "2026-03-07_18-05-09").ok());
   static_cast<void>(take_layer_file());  // the layer's file, taken and closed here
   EXPECT_EQ(log_layer(), nullptr);
 }
@@ -165,7 +165,7 @@ class CrashLogFatal : public ::testing::Test {
     const fs::path path = root_.path() / "logs" / "tovranegame_2026-03-07_18-05-09.log";
     EXPECT_EXIT(
         {
-          init_in(root_.path(), "2026-03-07_18-05-09");
+          static_cast<void>(init_in(root_.path(), "2026-03-07_18-05-09"));  // the report checks the file
           banner("banner line");
           crash();
         },

@@ -81,8 +81,9 @@ inline std::vector<shared::ClientMessage> read_client_messages(const LoopbackPee
   const auto bytes = peer.read_bytes(1 << 20, wait);
   pending.insert(pending.end(), bytes.begin(), bytes.end());
   auto batch = shared::decode_frames<shared::ClientMessage>(pending);
-  EXPECT_FALSE(batch.error.has_value());
-  return std::move(batch.messages);
+  EXPECT_TRUE(batch.ok());
+  if (!batch.ok()) return {};
+  return std::move(batch.value());
 }
 
 class LoopbackListener {

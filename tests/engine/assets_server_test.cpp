@@ -246,7 +246,7 @@ struct ByteCount {
 };
 
 LoadOutput count_bytes(LoadContext& context) {
-  return single_asset(context, std::optional<ByteCount>(ByteCount{context.bytes.size()}), {});
+  return single_asset(context, Result<ByteCount>(ByteCount{context.bytes.size()}));
 }
 
 TEST(AssetsServer, RegisteredLoadersAreChosenByTypeAndExtensionAndRefuseFilesOverTheirLimit) {

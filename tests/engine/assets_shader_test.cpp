@@ -41,14 +41,13 @@ TEST(AssetsShader, ImportsResolveNestedOnceEachAndFailOnAMissingFile) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    std::string error;
-    const auto shader = resolve_shader_imports("shaders/main.frag", row.source, read, error);
+    const auto shader = resolve_shader_imports("shaders/main.frag", row.source, read);
     if (!row.expected) {
-      EXPECT_FALSE(shader);
-      EXPECT_NE(error.find(row.error), std::string::npos) << error;
+      ASSERT_FALSE(shader);
+      EXPECT_NE(shader.error().find(row.error), std::string::npos) << shader.error();
       continue;
     }
-    ASSERT_TRUE(shader) << error;
+    ASSERT_TRUE(shader) << shader.error();
     EXPECT_EQ(shader->source, row.expected);
   }
 }

@@ -7,7 +7,8 @@
 
 namespace {
 
-using engine::gltf_json_fault;
+using engine::gltf_json_check;
+using engine::Result;
 
 // The check reads the text without building a document, so it must read JSON as the glTF reader's own
 // JSON parser does: what that parser takes for an integer, what it refuses as text, and which of two
@@ -82,12 +83,12 @@ const Case cases[] = {
 TEST(GltfCheck, TypesAreReadFromTheTextAsTheJsonReaderReadsThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto fault = gltf_json_fault(c.text);
+    const Result<> checked = gltf_json_check(c.text);
     if (!c.fault) {
-      EXPECT_EQ(fault, std::nullopt);
+      EXPECT_TRUE(checked.ok()) << checked.error();
     } else {
-      ASSERT_TRUE(fault.has_value());
-      EXPECT_NE(fault->find(c.fault), std::string::npos) << *fault;
+      ASSERT_FALSE(checked.ok());
+      EXPECT_NE(checked.error().find(c.fault), std::string::npos) << checked.error();
     }
   }
 }

@@ -138,12 +138,12 @@ TEST(Clipboard, FakeKeepsTextOrRefusesWithItsMessage) {
   app.add_plugin(std::move(plugin));
   Clipboard& clipboard = *app.world().resource<SystemClipboard>()->handle;
 
-  EXPECT_FALSE(clipboard.set_text("run = 6.25 tiles/sec"));
+  EXPECT_TRUE(clipboard.set_text("run = 6.25 tiles/sec").ok());
   EXPECT_EQ(fake->contents, "run = 6.25 tiles/sec");
   fake->refusal = "no clipboard";
   const auto error = clipboard.set_text("other");
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->message, "no clipboard");
+  ASSERT_FALSE(error.ok());
+  EXPECT_EQ(error.error(), "no clipboard");
   EXPECT_EQ(fake->contents, "run = 6.25 tiles/sec");
   EXPECT_EQ(fake->copies, 1);
 }

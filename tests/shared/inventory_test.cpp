@@ -44,34 +44,36 @@ TEST(InventoryMake, StartsWithEmptySlots) {
 
 TEST(InventoryAdd, TopsUpStacksBeforeFillingEmptySlots) {
   Inventory logs = Inventory::make(4, 4);
-  EXPECT_EQ(logs.add_item("Log_01", 150), std::nullopt);
+  EXPECT_TRUE(logs.add_item("Log_01", 150).ok());
   EXPECT_EQ(amounts(logs), (std::vector<int32_t>{99, 51, 0, 0}));
-  EXPECT_EQ(logs.add_item("Log_01", 60), std::nullopt);
+  EXPECT_TRUE(logs.add_item("Log_01", 60).ok());
   EXPECT_EQ(amounts(logs), (std::vector<int32_t>{99, 99, 12, 0}));
   EXPECT_EQ(logs.slots[2], stack("Log_01", 12));
 
   Inventory bread = with_slots({stack("Bread", 18), std::nullopt, stack("Bread", 20), std::nullopt});
-  EXPECT_EQ(bread.add_item("Bread", 5), std::nullopt);
+  EXPECT_TRUE(bread.add_item("Bread", 5).ok());
   EXPECT_EQ(amounts(bread), (std::vector<int32_t>{20, 3, 20, 0}));
 }
 
 TEST(InventoryAdd, NoSpaceLeavesWhatWasPlaced) {
   Inventory full = with_slots({stack("Bread", 20), stack("Axe_01", 1)});
-  EXPECT_EQ(full.add_item("Sword_04", 1), (InventoryError{InventoryError::Kind::NoSpace, "Sword_04", 1}));
-  EXPECT_EQ(full.add_item("Nope", 1), (InventoryError{InventoryError::Kind::UnknownItem, "Nope", 0}));
+  EXPECT_EQ(full.add_item("Sword_04", 1).error(),
+            (InventoryError{InventoryError::Kind::NoSpace, "Sword_04", 1}));
+  EXPECT_EQ(full.add_item("Nope", 1).error(), (InventoryError{InventoryError::Kind::UnknownItem, "Nope", 0}));
 
   Inventory two = Inventory::make(2, 2);
   EXPECT_FALSE(two.has_space_for("Stone_01", 250));
   EXPECT_TRUE(two.has_space_for("Stone_01", 198));
-  EXPECT_EQ(two.add_item("Stone_01", 250), (InventoryError{InventoryError::Kind::NoSpace, "Stone_01", 52}));
+  EXPECT_EQ(two.add_item("Stone_01", 250).error(),
+            (InventoryError{InventoryError::Kind::NoSpace, "Stone_01", 52}));
   EXPECT_EQ(amounts(two), (std::vector<int32_t>{99, 99}));
 }
 
 TEST(InventoryAdd, NonPositiveAmountsChangeNothing) {
   Inventory inventory = Inventory::make(2, 2);
   for (const int32_t amount : {0, -3}) {
-    EXPECT_EQ(inventory.add_item("Bread", amount), std::nullopt);
-    EXPECT_EQ(inventory.add_item("Not_An_Item", amount), std::nullopt);
+    EXPECT_TRUE(inventory.add_item("Bread", amount).ok());
+    EXPECT_TRUE(inventory.add_item("Not_An_Item", amount).ok());
     EXPECT_TRUE(inventory.has_space_for("Bread", amount));
   }
   EXPECT_EQ(amounts(inventory), (std::vector<int32_t>{0, 0}));
@@ -91,14 +93,15 @@ TEST(InventoryRemove, ByNameIsPartialAndCountSums) {
   Inventory inventory = with_slots({stack("Bread", 20), stack("Cheese", 4), stack("Bread", 20)});
   EXPECT_EQ(inventory.count_item("Bread"), 40);
   EXPECT_EQ(inventory.count_item("bread"), 0);
-  EXPECT_TRUE(inventory.remove_item("Bread", 30));
+  EXPECT_TRUE(inventory.remove_item("Bread", 30).ok());
   EXPECT_EQ(amounts(inventory), (std::vector<int32_t>{0, 4, 10}));
-  EXPECT_TRUE(inventory.remove_item("Bread", 0));
+  EXPECT_TRUE(inventory.remove_item("Bread", 0).ok());
 
   Inventory short_of = with_slots({stack("Bread", 20), stack("Bread", 20)});
-  EXPECT_FALSE(short_of.remove_item("Bread", 50));
+  EXPECT_EQ(short_of.remove_item("Bread", 50).error(),
+            (InventoryError{InventoryError::Kind::TooFew, "Bread", 10}));
   EXPECT_EQ(amounts(short_of), (std::vector<int32_t>{0, 0}));
-  EXPECT_TRUE(with_slots({stack("Bread", 20), stack("Bread", 20)}).remove_item("Bread", 40));
+  EXPECT_TRUE(with_slots({stack("Bread", 20), stack("Bread", 20)}).remove_item("Bread", 40).ok());
 }
 
 TEST(InventoryRemove, FromSlotTakesAtMostTheStack) {

@@ -29,9 +29,9 @@ void expect_every_variant_round_trips() {
       ASSERT_GE(buffer.size(), 5u);
       EXPECT_EQ(buffer[4], index) << "the first payload byte is the wire tag";
       FrameBatch<M> batch = decode_frames<M>(buffer);
-      ASSERT_FALSE(batch.error) << batch.error->message;
-      ASSERT_EQ(batch.messages.size(), 1u);
-      EXPECT_TRUE(same_value(batch.messages[0], message)) << to_debug_text(batch.messages[0]);
+      ASSERT_TRUE(batch.ok()) << batch.error().message;
+      ASSERT_EQ(batch.value().size(), 1u);
+      EXPECT_TRUE(same_value(batch.value()[0], message)) << to_debug_text(batch.value()[0]);
       EXPECT_TRUE(buffer.empty());
     }
   }

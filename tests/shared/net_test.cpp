@@ -62,7 +62,7 @@ TEST_F(Ends, FramesAreCutWhenCompleteAndTheReadThatSeesTheEndSaysSo) {
   wait_readable();
   FramesRead<ServerMessage> read = reader.read(near.get(), {});
   EXPECT_TRUE(read.messages.empty());
-  EXPECT_EQ(read.stream.status, ReadStatus::Drained);
+  EXPECT_EQ(read.stream.value(), ReadStatus::Drained);
   EXPECT_EQ(reader.buffered(), 5u);
 
   send_to_near(std::span(first).subspan(5));
@@ -73,7 +73,7 @@ TEST_F(Ends, FramesAreCutWhenCompleteAndTheReadThatSeesTheEndSaysSo) {
   ASSERT_EQ(read.messages.size(), 2u);
   EXPECT_EQ(chat_text(read.messages[0]), "split");
   EXPECT_EQ(chat_text(read.messages[1]), "last words");
-  EXPECT_EQ(read.stream.status, ReadStatus::Closed);
+  EXPECT_EQ(read.stream.value(), ReadStatus::Closed);
   EXPECT_TRUE(read.ended());
   EXPECT_EQ(read.before_end, 0u) << "both came with the read that saw the close";
   EXPECT_EQ(reader.buffered(), 0u);

@@ -31,8 +31,8 @@ TEST(DecodeFrames, FewerThanFourBytesYieldNothingAndStay) {
   for (const std::vector<uint8_t>& start : {hex(""), hex("00"), hex("00 00"), hex("00 00 00")}) {
     std::vector<uint8_t> buffer = start;
     const FrameBatch<ServerMessage> batch = decode_frames<ServerMessage>(buffer);
-    EXPECT_FALSE(batch.error);
-    EXPECT_TRUE(batch.messages.empty());
+    EXPECT_TRUE(batch.ok());
+    EXPECT_TRUE(batch.value().empty());
     EXPECT_EQ(buffer, start);
   }
 }
@@ -41,17 +41,17 @@ TEST(DecodeFrames, HeaderAtTheCapWaitsForItsPayload) {
   std::vector<uint8_t> buffer = concat({header(FRAME_CAP), hex("12 00 00")});
   const std::vector<uint8_t> before = buffer;
   const FrameBatch<ServerMessage> batch = decode_frames<ServerMessage>(buffer);
-  EXPECT_FALSE(batch.error);
-  EXPECT_TRUE(batch.messages.empty());
+  EXPECT_TRUE(batch.ok());
+  EXPECT_TRUE(batch.value().empty());
   EXPECT_EQ(buffer, before);
 }
 
 TEST(DecodeFrames, HeaderOverCapFailsBeforePayload) {
   std::vector<uint8_t> buffer = header(FRAME_CAP + 1);
   const FrameBatch<ServerMessage> batch = decode_frames<ServerMessage>(buffer);
-  ASSERT_TRUE(batch.error);
-  EXPECT_EQ(*batch.error, frame_err("frame length over cap"));
-  EXPECT_EQ(batch.error->kind, IoErrorKind::InvalidData);
+  ASSERT_FALSE(batch.ok());
+  EXPECT_EQ(batch.error(), frame_err("frame length over cap"));
+  EXPECT_EQ(batch.error().kind, IoErrorKind::InvalidData);
   EXPECT_EQ(buffer, header(FRAME_CAP + 1));
 }
 
@@ -62,9 +62,9 @@ TEST(DecodeFrames, FrameOfExactlyTheCapDecodes) {
   ASSERT_EQ(frame.size(), READ_BUFFER_CAP);
   std::vector<uint8_t> buffer = frame;
   const FrameBatch<ServerMessage> batch = decode_frames<ServerMessage>(buffer);
-  ASSERT_FALSE(batch.error) << batch.error->message;
-  ASSERT_EQ(batch.messages.size(), 1u);
-  EXPECT_TRUE(same_value(batch.messages[0], ServerMessage{chat}));
+  ASSERT_TRUE(batch.ok()) << batch.error().message;
+  ASSERT_EQ(batch.value().size(), 1u);
+  EXPECT_TRUE(same_value(batch.value()[0], ServerMessage{chat}));
   EXPECT_TRUE(buffer.empty());
 }
 
@@ -72,18 +72,18 @@ TEST(DecodeFrames, TwoFramesAndAPartialLeaveThePartial) {
   std::vector<uint8_t> buffer = concat({encode(ServerMessage{sm::AdminStatus{true}}),
                                         encode(ServerMessage{sm::LoginFail{"no"}}), hex("00 00")});
   const FrameBatch<ServerMessage> batch = decode_frames<ServerMessage>(buffer);
-  ASSERT_FALSE(batch.error);
-  ASSERT_EQ(batch.messages.size(), 2u);
-  EXPECT_TRUE(same_value(batch.messages[0], ServerMessage{sm::AdminStatus{true}}));
-  EXPECT_TRUE(same_value(batch.messages[1], ServerMessage{sm::LoginFail{"no"}}));
+  ASSERT_TRUE(batch.ok());
+  ASSERT_EQ(batch.value().size(), 2u);
+  EXPECT_TRUE(same_value(batch.value()[0], ServerMessage{sm::AdminStatus{true}}));
+  EXPECT_TRUE(same_value(batch.value()[1], ServerMessage{sm::LoginFail{"no"}}));
   EXPECT_EQ(buffer, hex("00 00"));
 
   // The rest of the third frame arrives later.
   const std::vector<uint8_t> third = encode(ServerMessage{sm::PasswordChangeOk{}});
   buffer.insert(buffer.end(), third.begin() + 2, third.end());
   const FrameBatch<ServerMessage> later = decode_frames<ServerMessage>(buffer);
-  ASSERT_EQ(later.messages.size(), 1u);
-  EXPECT_EQ(later.messages[0].index(), 7u);
+  ASSERT_EQ(later.value().size(), 1u);
+  EXPECT_EQ(later.value()[0].index(), 7u);
   EXPECT_TRUE(buffer.empty());
 }
 
@@ -91,19 +91,18 @@ TEST(DecodeFrames, BadFrameAfterGoodOneDropsBoth) {
   const std::vector<uint8_t> bad = hex("00 00 00 02 06 02");
   std::vector<uint8_t> buffer = concat({encode(ServerMessage{sm::AdminStatus{true}}), bad});
   const FrameBatch<ServerMessage> batch = decode_frames<ServerMessage>(buffer);
-  ASSERT_TRUE(batch.error);
-  EXPECT_EQ(batch.error->kind, IoErrorKind::InvalidData);
-  EXPECT_EQ(batch.error->message, "undecodable frame (2 B): invalid boolean value: expected 0 or 1, found 2");
-  EXPECT_TRUE(batch.messages.empty());
+  ASSERT_FALSE(batch.ok());
+  EXPECT_EQ(batch.error().kind, IoErrorKind::InvalidData);
+  EXPECT_EQ(batch.error().message,
+            "undecodable frame (2 B): invalid boolean value: expected 0 or 1, found 2");
   EXPECT_EQ(buffer, bad);  // the failed frame stays at the front
 }
 
 TEST(DecodeFrames, OverCapHeaderAfterGoodFrameDropsBoth) {
   std::vector<uint8_t> buffer = concat({encode(ServerMessage{sm::AdminStatus{true}}), header(FRAME_CAP + 1)});
   const FrameBatch<ServerMessage> batch = decode_frames<ServerMessage>(buffer);
-  ASSERT_TRUE(batch.error);
-  EXPECT_EQ(batch.error->message, "frame length over cap");
-  EXPECT_TRUE(batch.messages.empty());
+  ASSERT_FALSE(batch.ok());
+  EXPECT_EQ(batch.error().message, "frame length over cap");
 }
 
 TEST(DecodeFrames, UndecodableFrameNamesItsLengthAndFailure) {
@@ -118,8 +117,8 @@ TEST(DecodeFrames, UndecodableFrameNamesItsLengthAndFailure) {
   for (const auto& [frame, text] : cases) {
     std::vector<uint8_t> buffer = frame;
     const FrameBatch<ServerMessage> batch = decode_frames<ServerMessage>(buffer);
-    ASSERT_TRUE(batch.error) << text;
-    EXPECT_EQ(batch.error->message, text);
+    ASSERT_FALSE(batch.ok()) << text;
+    EXPECT_EQ(batch.error().message, text);
   }
 }
 
@@ -127,28 +126,28 @@ TEST(DecodeFrames, ReadingNeverLooksPastThePayload) {
   // The text claims 3 bytes; the next frame's bytes must not complete it.
   std::vector<uint8_t> buffer = concat({hex("00 00 00 03 01 03 68"), hex("69 69 69 69")});
   const FrameBatch<ServerMessage> batch = decode_frames<ServerMessage>(buffer);
-  ASSERT_TRUE(batch.error);
-  EXPECT_EQ(batch.error->message, "undecodable frame (3 B): unexpected end: 2 further bytes needed");
+  ASSERT_FALSE(batch.ok());
+  EXPECT_EQ(batch.error().message, "undecodable frame (3 B): unexpected end: 2 further bytes needed");
 }
 
 TEST(DecodeFrames, ExtraPayloadBytesAreDroppedWithTheFrame) {
   std::vector<uint8_t> buffer =
       concat({hex("00 00 00 05 06 01 AA BB CC"), encode(ServerMessage{sm::Xp{50, {}}})});
   const FrameBatch<ServerMessage> batch = decode_frames<ServerMessage>(buffer);
-  ASSERT_FALSE(batch.error);
-  ASSERT_EQ(batch.messages.size(), 2u);
-  EXPECT_TRUE(same_value(batch.messages[0], ServerMessage{sm::AdminStatus{true}}));
-  EXPECT_TRUE(same_value(batch.messages[1], ServerMessage{sm::Xp{50, {}}}));
+  ASSERT_TRUE(batch.ok());
+  ASSERT_EQ(batch.value().size(), 2u);
+  EXPECT_TRUE(same_value(batch.value()[0], ServerMessage{sm::AdminStatus{true}}));
+  EXPECT_TRUE(same_value(batch.value()[1], ServerMessage{sm::Xp{50, {}}}));
   EXPECT_TRUE(buffer.empty());
 }
 
 TEST(DecodeFrames, ServerSideReadsClientRequests) {
   std::vector<uint8_t> buffer = hex("00 00 00 04 0C 02 68 69  00 00 00 01 28");
   const FrameBatch<ClientMessage> batch = decode_frames<ClientMessage>(buffer);
-  ASSERT_FALSE(batch.error);
-  ASSERT_EQ(batch.messages.size(), 2u);
-  EXPECT_EQ(std::get<client_message::Chat>(batch.messages[0]).text, "hi");
-  EXPECT_TRUE(std::holds_alternative<client_message::Disconnect>(batch.messages[1]));
+  ASSERT_TRUE(batch.ok());
+  ASSERT_EQ(batch.value().size(), 2u);
+  EXPECT_EQ(std::get<client_message::Chat>(batch.value()[0]).text, "hi");
+  EXPECT_TRUE(std::holds_alternative<client_message::Disconnect>(batch.value()[1]));
 }
 
 TEST(Encode, AllocatesTheExactFrameSize) {

@@ -65,11 +65,11 @@ TEST_F(SocketPair, ReadInto_TakesEverythingWaitingThenReportsDrained) {
   while (buffer.size() < sent.size()) {
     wait_readable();
     const ReadResult result = read_into(stream, buffer);
-    ASSERT_EQ(result.status, ReadStatus::Drained);
+    ASSERT_EQ(result.value(), ReadStatus::Drained);
   }
   writer.join();
   EXPECT_EQ(buffer, sent);
-  EXPECT_EQ(read_into(stream, buffer).status, ReadStatus::Drained);
+  EXPECT_EQ(read_into(stream, buffer).value(), ReadStatus::Drained);
 }
 
 TEST_F(SocketPair, ReadInto_ClosedPeerReportsClosed) {
@@ -78,8 +78,7 @@ TEST_F(SocketPair, ReadInto_ClosedPeerReportsClosed) {
   std::vector<uint8_t> buffer;
   net::SocketStream stream{ends_[0]};
   const ReadResult result = read_into(stream, buffer);
-  EXPECT_EQ(result.status, ReadStatus::Closed);
-  EXPECT_FALSE(result.error);
+  EXPECT_EQ(result.value(), ReadStatus::Closed);
   EXPECT_EQ(buffer, (std::vector<uint8_t>{1, 2, 3}));
 }
 
@@ -87,10 +86,9 @@ TEST_F(SocketPair, ReadInto_SocketFailureCarriesTheSystemText) {
   std::vector<uint8_t> buffer;
   net::SocketStream stream{-1};
   const ReadResult result = read_into(stream, buffer);
-  ASSERT_EQ(result.status, ReadStatus::Failed);
-  ASSERT_TRUE(result.error);
-  EXPECT_EQ(result.error->kind, IoErrorKind::Other);
-  EXPECT_EQ(result.error->message, std::strerror(EBADF));
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().kind, IoErrorKind::Other);
+  EXPECT_EQ(result.error().message, std::strerror(EBADF));
 }
 
 // Megabytes of small valid frames, far more than one receive buffer: every one is decoded, nothing fails, and
@@ -119,17 +117,17 @@ TEST_F(SocketPair, ReadInto_ManyMegabytesOfSmallFramesAllArriveWithinTheCap) {
   bool closed = false;
   while (!closed) {
     const ReadResult result = read_into(stream, buffer);
-    ASSERT_NE(result.status, ReadStatus::Failed) << result.error->message;
+    ASSERT_TRUE(result.ok()) << result.error().message;
     largest_buffer = std::max(largest_buffer, buffer.size());
-    closed = result.status == ReadStatus::Closed;
+    closed = result.value() == ReadStatus::Closed;
     FrameBatch<ServerMessage> batch = decode_frames<ServerMessage>(buffer);
-    ASSERT_FALSE(batch.error) << batch.error->message;
-    for (const ServerMessage& message : batch.messages) {
+    ASSERT_TRUE(batch.ok()) << batch.error().message;
+    for (const ServerMessage& message : batch.value()) {
       ASSERT_EQ(std::get<sm::Chat>(message).time, static_cast<int64_t>(received));
       ++received;
     }
     // Let the writer fill the socket again so that reads find a full buffer's worth waiting.
-    if (result.status == ReadStatus::Drained) wait_readable();
+    if (result.value() == ReadStatus::Drained) wait_readable();
   }
   writer.join();
   EXPECT_EQ(received, frame_count);
@@ -173,7 +171,7 @@ TEST(ReadInto, ReadsInPiecesAndRetriesInterruptedReads) {
                    {StreamStatus::WouldBlock, 0, {}}};
   std::vector<uint8_t> buffer{1, 2};
   const ReadResult result = read_into(stream, buffer);
-  EXPECT_EQ(result.status, ReadStatus::Drained);
+  EXPECT_EQ(result.value(), ReadStatus::Drained);
   EXPECT_EQ(stream.largest_request, READ_PIECE_BYTES);
   EXPECT_EQ(buffer.size(), 2 + READ_PIECE_BYTES + 10);
   EXPECT_EQ(buffer[0], 1);
@@ -184,22 +182,21 @@ TEST(ReadInto, OtherFailuresReturnTheirText) {
   stream.script = {{StreamStatus::Failed, 0, "Connection reset by peer"}};
   std::vector<uint8_t> buffer;
   const ReadResult result = read_into(stream, buffer);
-  ASSERT_EQ(result.status, ReadStatus::Failed);
-  EXPECT_EQ(*result.error, (IoError{IoErrorKind::Other, "Connection reset by peer"}));
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), (IoError{IoErrorKind::Other, "Connection reset by peer"}));
 }
 
 TEST(ReadInto, StopsAtTheReadBufferCapAndReportsMorePending) {
   FloodStream stream;
   std::vector<uint8_t> buffer;
   const ReadResult result = read_into(stream, buffer);
-  EXPECT_EQ(result.status, ReadStatus::MorePending);
-  EXPECT_FALSE(result.error);
+  EXPECT_EQ(result.value(), ReadStatus::MorePending);
   EXPECT_GE(buffer.size(), READ_BUFFER_CAP);
   EXPECT_LT(buffer.size(), READ_BUFFER_CAP + READ_PIECE_BYTES);
 
   // A full buffer is not read into again until frames have been cut off it.
   const size_t full = buffer.size();
-  EXPECT_EQ(read_into(stream, buffer).status, ReadStatus::MorePending);
+  EXPECT_EQ(read_into(stream, buffer).value(), ReadStatus::MorePending);
   EXPECT_EQ(buffer.size(), full);
 }
 
@@ -208,11 +205,11 @@ TEST(ReadInto, HeaderOverCapStillFailsAtOnce) {
   ScriptedStream stream;
   stream.script = {{StreamStatus::Data, 4, {}}};
   std::vector<uint8_t> buffer;
-  ASSERT_EQ(read_into(stream, buffer).status, ReadStatus::Drained);
+  ASSERT_EQ(read_into(stream, buffer).value(), ReadStatus::Drained);
   ASSERT_EQ(buffer.size(), 4u);  // 5A 5A 5A 5A announces far more than the cap
   const FrameBatch<ServerMessage> batch = decode_frames<ServerMessage>(buffer);
-  ASSERT_TRUE(batch.error);
-  EXPECT_EQ(batch.error->message, "frame length over cap");
+  ASSERT_FALSE(batch.ok());
+  EXPECT_EQ(batch.error().message, "frame length over cap");
 }
 
 }  // namespace

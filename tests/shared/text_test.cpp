@@ -46,11 +46,11 @@ TEST(Text, LongTextsOfADecodedMessageOutliveItAndCopiesOwnTheirBytes) {
   Text moved, copied;
   {
     DecodeResult<WorldSnapshot> decoded = decode_value<WorldSnapshot>(bytes);
-    ASSERT_TRUE(decoded.value);
-    moved = std::move(decoded.value->chat_log[0].text);
-    copied = decoded.value->chat_log[1].text;
-    Text reassigned = decoded.value->chat_log[1].sender;
-    reassigned = std::move(decoded.value->chat_log[1].text);
+    ASSERT_TRUE(decoded.ok());
+    moved = std::move(decoded->chat_log[0].text);
+    copied = decoded->chat_log[1].text;
+    Text reassigned = decoded->chat_log[1].sender;
+    reassigned = std::move(decoded->chat_log[1].text);
     EXPECT_EQ(reassigned, sent.chat_log[1].text);
   }
   // The snapshot and the pool it was read with are gone: the sanitizer build catches a read of freed bytes.

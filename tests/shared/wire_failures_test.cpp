@@ -45,9 +45,10 @@ void expect_failures(const std::vector<FailureCase>& cases) {
   for (const FailureCase& failure : cases) {
     SCOPED_TRACE(failure.label);
     const DecodeResult<M> result = decode_message<M>(hex(failure.payload_hex));
-    ASSERT_FALSE(result.value);
-    EXPECT_EQ(result.error, failure.error);
-    EXPECT_NE(describe(result.error).find(failure.description), std::string::npos) << describe(result.error);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), failure.error);
+    EXPECT_NE(describe(result.error()).find(failure.description), std::string::npos)
+        << describe(result.error());
   }
 }
 

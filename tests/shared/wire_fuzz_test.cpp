@@ -90,7 +90,7 @@ TEST(HostileInput, HugeCountsWithFewBytesFailWithoutReservingForThem) {
     bool failed_at_end = false;
     const size_t largest = largest_allocation_during([&] {
       const DecodeResult<ServerMessage> result = decode_message<ServerMessage>(bytes);
-      failed_at_end = !result.value && result.error.kind == DecodeErrorKind::UnexpectedEnd;
+      failed_at_end = !result.ok() && result.error().kind == DecodeErrorKind::UnexpectedEnd;
     });
     EXPECT_TRUE(failed_at_end);
     EXPECT_LE(largest, 1'048'576u);
@@ -118,8 +118,8 @@ TEST(HostileInput, TruncatedAndBitFlippedFramesNeverCrash) {
       frame[2] = static_cast<uint8_t>(cut >> 8);
       frame[3] = static_cast<uint8_t>(cut);
       const FrameBatch<ServerMessage> batch = decode_frames<ServerMessage>(frame);
-      ASSERT_TRUE(batch.error);
-      EXPECT_NE(batch.error->message.find("unexpected end"), std::string::npos) << batch.error->message;
+      ASSERT_FALSE(batch.ok());
+      EXPECT_NE(batch.error().message.find("unexpected end"), std::string::npos) << batch.error().message;
       ++truncated;
     } else {
       const int flips = 1 + static_cast<int>(random() % 4);
@@ -131,7 +131,7 @@ TEST(HostileInput, TruncatedAndBitFlippedFramesNeverCrash) {
         if (at < frame.size()) frame[at] ^= static_cast<uint8_t>(1u << (random() % 8));
       }
       const FrameBatch<ServerMessage> batch = decode_frames<ServerMessage>(frame);
-      if (!batch.error) decoded_after_flip += batch.messages.size();
+      if (batch.ok()) decoded_after_flip += batch.value().size();
       ++flipped;
     }
   }

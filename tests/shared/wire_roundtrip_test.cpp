@@ -122,9 +122,9 @@ void expect_round_trips(uint64_t seed) {
       const std::span<const uint8_t> payload(frame.data() + FRAME_HEADER_BYTES,
                                              frame.size() - FRAME_HEADER_BYTES);
       const DecodeResult<M> decoded = decode_message<M>(payload);
-      ASSERT_TRUE(decoded.value) << index << ": " << describe(decoded.error);
-      ASSERT_TRUE(same_value(*decoded.value, value)) << to_debug_text(value);
-      ASSERT_EQ(encode(*decoded.value), frame) << to_debug_text(value);
+      ASSERT_TRUE(decoded.ok()) << index << ": " << describe(decoded.error());
+      ASSERT_TRUE(same_value(decoded.value(), value)) << to_debug_text(value);
+      ASSERT_EQ(encode(decoded.value()), frame) << to_debug_text(value);
     }
   }
 }
@@ -156,9 +156,9 @@ TEST(WireRoundTrip, MapsInAnyOrderAndWithRepeatedKeysKeepTheLastValuePerKey) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const DecodeResult<EquipmentMap> decoded = decode_value<EquipmentMap>(hex(c.bytes));
-    ASSERT_TRUE(decoded.value) << describe(decoded.error);
-    EXPECT_TRUE(same_value(*decoded.value, c.expected));
-    EXPECT_EQ(to_hex(encode_value(*decoded.value)), to_hex(encode_value(c.expected)));
+    ASSERT_TRUE(decoded.ok()) << describe(decoded.error());
+    EXPECT_TRUE(same_value(decoded.value(), c.expected));
+    EXPECT_EQ(to_hex(encode_value(decoded.value())), to_hex(encode_value(c.expected)));
   }
 
   // The same for the characters of a snapshot, whose entries are whole records: 300 keys in a shuffled
@@ -183,11 +183,11 @@ TEST(WireRoundTrip, MapsInAnyOrderAndWithRepeatedKeysKeepTheLastValuePerKey) {
   const std::vector<uint8_t> rest = encode_value(WorldSnapshot{});
   bytes.insert(bytes.end(), rest.begin() + 1, rest.end());
   const DecodeResult<WorldSnapshot> snapshot = decode_value<WorldSnapshot>(bytes);
-  ASSERT_TRUE(snapshot.value) << describe(snapshot.error);
-  EXPECT_EQ(snapshot.value->characters.size(), 300u);
-  EXPECT_EQ(snapshot.value->characters.at("key 120").level, 1'120u);
-  EXPECT_EQ(snapshot.value->characters.at("key 121").level, 121u);
-  EXPECT_TRUE(same_value(*snapshot.value, expected));
+  ASSERT_TRUE(snapshot.ok()) << describe(snapshot.error());
+  EXPECT_EQ(snapshot->characters.size(), 300u);
+  EXPECT_EQ(snapshot->characters.at("key 120").level, 1'120u);
+  EXPECT_EQ(snapshot->characters.at("key 121").level, 121u);
+  EXPECT_TRUE(same_value(snapshot.value(), expected));
 }
 
 }  // namespace

@@ -38,9 +38,9 @@ void expect_frames(const std::vector<std::pair<M, std::string_view>>& cases) {
     EXPECT_EQ(to_hex(encode(message)), to_hex(hex(expected_hex)));
     std::vector<uint8_t> buffer = hex(expected_hex);
     FrameBatch<M> batch = decode_frames<M>(buffer);
-    ASSERT_FALSE(batch.error) << batch.error->message;
-    ASSERT_EQ(batch.messages.size(), 1u);
-    EXPECT_TRUE(same_value(batch.messages[0], message)) << to_debug_text(batch.messages[0]);
+    ASSERT_TRUE(batch.ok()) << batch.error().message;
+    ASSERT_EQ(batch.value().size(), 1u);
+    EXPECT_TRUE(same_value(batch.value()[0], message)) << to_debug_text(batch.value()[0]);
     EXPECT_TRUE(buffer.empty());
   }
 }
@@ -80,11 +80,11 @@ TEST(WireVectors, LongerIntegerFormsAreAccepted) {
   for (const auto& [bytes, value] : std::vector<std::pair<std::string_view, uint64_t>>{
            {"FB 05 00", 5}, {"FC 05 00 00 00", 5}, {"FD 05 00 00 00 00 00 00 00", 5}, {"FB FA 00", 250}}) {
     const DecodeResult<uint64_t> wide = decode_value<uint64_t>(hex(bytes));
-    ASSERT_TRUE(wide.value) << bytes;
-    EXPECT_EQ(*wide.value, value);
+    ASSERT_TRUE(wide.ok()) << bytes;
+    EXPECT_EQ(wide.value(), value);
   }
-  EXPECT_EQ(decode_value<uint32_t>(hex("FB 05 00")).value, 5u);
-  EXPECT_EQ(decode_value<int32_t>(hex("FC 01 00 00 00")).value, -1);
+  EXPECT_EQ(decode_value<uint32_t>(hex("FB 05 00")).value(), 5u);
+  EXPECT_EQ(decode_value<int32_t>(hex("FC 01 00 00 00")).value(), -1);
 }
 
 TEST(WireVectors, EmptyAndAbsentValuesAreOneZeroByte) {
@@ -191,8 +191,8 @@ TEST(WireVectors, AccountTradeAndInventoryRecords) {
 TEST(WireVectors, RepeatedMapKeyKeepsTheLastValue) {
   const DecodeResult<EquipmentMap> equipment = decode_value<EquipmentMap>(
       hex("02  08 4D 61 69 6E 48 61 6E 64 01 41  08 4D 61 69 6E 48 61 6E 64 01 42"));
-  ASSERT_TRUE(equipment.value);
-  EXPECT_EQ(*equipment.value, (EquipmentMap{{"MainHand", "B"}}));
+  ASSERT_TRUE(equipment.ok());
+  EXPECT_EQ(equipment.value(), (EquipmentMap{{"MainHand", "B"}}));
 
   // Two characters under the key "k": the second, whose name is "2", stays.
   const std::string character_tail =
@@ -202,9 +202,9 @@ TEST(WireVectors, RepeatedMapKeyKeepsTheLastValue) {
                                    "  01 6B  01 6B 01 61 01 32 01 57 " + character_tail +
                                    "  00 00 00 00 00 00 00 00 00 00  00 00 C0 40  00 00 40 40";
   const DecodeResult<WorldSnapshot> snapshot = decode_value<WorldSnapshot>(hex(snapshot_hex));
-  ASSERT_TRUE(snapshot.value) << describe(snapshot.error);
-  ASSERT_EQ(snapshot.value->characters.size(), 1u);
-  EXPECT_EQ(snapshot.value->characters.at("k").name, "2");
+  ASSERT_TRUE(snapshot.ok()) << describe(snapshot.error());
+  ASSERT_EQ(snapshot->characters.size(), 1u);
+  EXPECT_EQ(snapshot->characters.at("k").name, "2");
 }
 
 }  // namespace

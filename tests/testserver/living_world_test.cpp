@@ -295,8 +295,8 @@ TEST_F(Living, HousesStandWhereTheRulesAllow) {
     std::string reason;  // empty: placed
   };
   const Case cases[] = {
-      {"no deed", [](Player& p) { p.inventory.remove_item("House_Deed", 1); }, spot.tx, spot.ty,
-       "You need a House Deed"},
+      {"no deed", [](Player& p) { static_cast<void>(p.inventory.remove_item("House_Deed", 1)); }, spot.tx,
+       spot.ty, "You need a House Deed"},
       {"out of reach", [](Player& p) { p.position.x += 20.0f; }, spot.tx, spot.ty, "Too far away"},
       {"water", [&](Player& p) { p.position = *water; }, static_cast<int32_t>(water->x),
        static_cast<int32_t>(water->y), "Buildings stand on grass only"},
@@ -308,7 +308,8 @@ TEST_F(Living, HousesStandWhereTheRulesAllow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     me().position = beside;
-    if (me().inventory.count_item("House_Deed") == 0) me().inventory.add_item("House_Deed", 1);
+    if (me().inventory.count_item("House_Deed") == 0)
+      static_cast<void>(me().inventory.add_item("House_Deed", 1));
     c.arrange(me());
     const uint64_t before = tick().at(ME).houses_rev;
     const auto answers =

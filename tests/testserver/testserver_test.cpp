@@ -46,8 +46,8 @@ class RunningServer {
 
   // A connected peer; the greeting is left in its inbox.
   Peer connect() const {
-    std::optional<Peer> peer = Peer::connect("127.0.0.1", server_->port());
-    EXPECT_TRUE(peer.has_value());
+    shared::Result<Peer> peer = Peer::connect("127.0.0.1", server_->port());
+    EXPECT_TRUE(peer.ok()) << peer.error();
     return std::move(*peer);
   }
 
@@ -457,15 +457,15 @@ TEST(Script, BigSnapshotAndBurstBuildTheirFrames) {
   EXPECT_EQ((std::vector<uint8_t>(big.begin(), big.begin() + 4)),
             (std::vector<uint8_t>{0x00, 0x10, 0x00, 0x00}));
   const auto decoded = shared::decode_frames<shared::ServerMessage>(big);
-  ASSERT_FALSE(decoded.error);
-  ASSERT_EQ(decoded.messages.size(), 1u);
-  EXPECT_TRUE(std::get<sm::WorldState>(decoded.messages[0]).data.full);
+  ASSERT_TRUE(decoded.ok());
+  ASSERT_EQ(decoded.value().size(), 1u);
+  EXPECT_TRUE(std::get<sm::WorldState>(decoded.value()[0]).data.full);
 
   std::vector<uint8_t> burst = std::get<EmitStep>(script.steps[1]).bytes;
   const auto chats = shared::decode_frames<shared::ServerMessage>(burst);
-  ASSERT_FALSE(chats.error);
-  ASSERT_EQ(chats.messages.size(), 3u);
-  EXPECT_EQ(std::get<sm::Chat>(chats.messages[2]), (sm::Chat{"a", "b", 7, true}));
+  ASSERT_TRUE(chats.ok());
+  ASSERT_EQ(chats.value().size(), 3u);
+  EXPECT_EQ(std::get<sm::Chat>(chats.value()[2]), (sm::Chat{"a", "b", 7, true}));
 }
 
 TEST(Script, RefusesBadLinesWithTheirNumber) {

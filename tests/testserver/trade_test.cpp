@@ -24,7 +24,7 @@ void fill_with_swords(Player& player) {
 }
 
 Arrange with(std::string item, int32_t amount) {
-  return [item, amount](Player& player) { ASSERT_FALSE(player.inventory.add_item(item, amount)); };
+  return [item, amount](Player& player) { ASSERT_TRUE(player.inventory.add_item(item, amount).ok()); };
 }
 
 std::optional<uint64_t> slot_of(const shared::Inventory& inventory, std::string_view name) {
@@ -382,7 +382,7 @@ TEST_F(TradeChest, ChangesRaiseTheRevisionAndReachEveryPlayer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     chest().items = shared::Inventory::make(15, 5);
-    ASSERT_FALSE(chest().items.add_item("Log_01", 10));
+    ASSERT_TRUE(chest().items.add_item("Log_01", 10).ok());
     chest().coins = 12'345;
     fresh();
     tick();

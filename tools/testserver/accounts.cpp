@@ -44,9 +44,10 @@ bool valid_character_name(std::string_view name) {
 
 shared::Inventory starting_inventory() {
   shared::Inventory inventory = shared::Inventory::make(INVENTORY_SLOTS, INVENTORY_ROW);
-  inventory.add_item("Bread", 5);
-  inventory.add_item("House_Deed", 1);
-  inventory.add_item("Axe_01", 1);
+  // An empty inventory has room for all of it.
+  static_cast<void>(inventory.add_item("Bread", 5));
+  static_cast<void>(inventory.add_item("House_Deed", 1));
+  static_cast<void>(inventory.add_item("Axe_01", 1));
   return inventory;
 }
 

@@ -44,7 +44,7 @@ Answers answer(World& world, Player& player, const cm::LootCorpseItem& request) 
   const shared::ItemStack& stack = items[request.index];
   if (!player.inventory.has_space_for(stack.name, stack.amount))
     return {sm::CorpseLootFail{"Inventory full"}};
-  player.inventory.add_item(stack.name, stack.amount);
+  static_cast<void>(player.inventory.add_item(stack.name, stack.amount));  // room was checked above
   items.erase(items.begin() + static_cast<std::ptrdiff_t>(request.index));
   return looted(player, opened);
 }

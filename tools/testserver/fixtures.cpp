@@ -58,16 +58,18 @@ void set_up_hud(World& world) {
   if (const std::optional<shared::Footprint> spot = house_spot_near_spawn(world)) {
     House house = new_house(shared::HouseSnapshot{spot->tx, spot->ty, shared::HouseKind::House,
                                                   shared::HouseFacing::South, HUD_OWNER, "Hudtester"});
-    house.chest.add_item("Log_01", 30);
-    house.chest.add_item("Cheese", 2);
+    // A new house's chest is empty and has room for both.
+    static_cast<void>(house.chest.add_item("Log_01", 30));
+    static_cast<void>(house.chest.add_item("Cheese", 2));
     house.coins = 4'321;
     world.houses().push_back(std::move(house));
     world.houses_changed();
   }
 
   shared::ChestSnapshot& chest = world.trade_chest().contents;
-  chest.items.add_item("Stone_01", 12);
-  chest.items.add_item("Shield_04", 1);
+  // What the chest cannot take is simply left out of the fixture.
+  static_cast<void>(chest.items.add_item("Stone_01", 12));
+  static_cast<void>(chest.items.add_item("Shield_04", 1));
   chest.coins = 12'345;
   ++world.trade_chest().rev;
 }

@@ -32,11 +32,11 @@ Received receive_requests(shared::net::NativeSocket socket,
   // A few buffers' worth per call, so that one flooding peer cannot starve the others; poll reports the rest.
   shared::net::FramesRead<shared::ClientMessage> read = reader.read(socket, {.fillings = 4});
   Received received{std::move(read.messages), true, {}};
-  if (read.stream.status == shared::ReadStatus::Failed) {
-    received.error = read.stream.error ? read.stream.error->message : "read failed";
+  if (!read.stream.ok()) {
+    received.error = read.stream.error().message;
   } else if (read.bad_frame) {
     received.error = read.bad_frame->message;
-  } else if (read.stream.status == shared::ReadStatus::Closed) {
+  } else if (read.stream.value() == shared::ReadStatus::Closed) {
     received.open = false;
   }
   return received;

@@ -61,7 +61,7 @@ void step_gathering(World& world, float seconds, Outbox& out) {
     const std::pair tile{work.tx, work.ty};
     player.gathering.reset();
     const std::optional<shared::PropKind> prop = shared::prop_at(tile.first, tile.second);
-    if (!prop || world.depleted().contains(tile) || player.inventory.add_item(yield_of(*prop), 1)) {
+    if (!prop || world.depleted().contains(tile) || !player.inventory.add_item(yield_of(*prop), 1)) {
       out.push_back(Outgoing{connection, sm::GatherEnd{std::nullopt, 0}});
       continue;
     }

@@ -124,7 +124,7 @@ Answers answer(World& world, Player& player, const cm::PlaceHouse& request) {
   if (!shared::house_spot_valid(at.tx, at.ty, at.w, at.h, others))
     return {sm::PlaceHouseFail{broken_rule(at, others)}};
 
-  player.inventory.remove_item(deed, 1);
+  static_cast<void>(player.inventory.remove_item(deed, 1));  // the deed was checked above
   world.houses().push_back(new_house(shared::HouseSnapshot{request.tx, request.ty, request.kind,
                                                            request.facing, player.account, player.name}));
   world.houses_changed();
@@ -141,7 +141,7 @@ Answers answer(World& world, Player& player, const cm::DemolishHouse& request) {
   if (!chest_empty) return {sm::DemolishHouseFail{"Empty the house chest first"}};
   shared::Inventory inventory = player.inventory;
   for (const Refund& refund : REFUNDS) {
-    if (inventory.add_item(refund.item, refund.amount)) return {sm::DemolishHouseFail{"Inventory full"}};
+    if (!inventory.add_item(refund.item, refund.amount)) return {sm::DemolishHouseFail{"Inventory full"}};
   }
   player.inventory = std::move(inventory);
   world.houses().erase(world.houses().begin() + (house - world.houses().data()));

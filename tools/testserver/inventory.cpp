@@ -46,7 +46,7 @@ bool carry(shared::Inventory& inventory, std::string_view item_name, std::option
     inventory.slots[*freed] = shared::ItemStack::make(item_name, 1);
     return inventory.slots[*freed].has_value();
   }
-  return !inventory.add_item(item_name, 1).has_value();
+  return inventory.add_item(item_name, 1).ok();
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ Answers answer(World&, Player& player, const cm::EquipItem& request) {
 
 Answers answer(World&, Player& player, const cm::UnequipItem& request) {
   const auto worn = player.equipment.find(request.equipment_slot);
-  if (worn == player.equipment.end() || player.inventory.add_item(worn->second, 1)) return current(player);
+  if (worn == player.equipment.end() || !player.inventory.add_item(worn->second, 1)) return current(player);
   player.equipment.erase(worn);
   return current(player);
 }

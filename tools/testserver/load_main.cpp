@@ -161,9 +161,9 @@ int main() {
 
   std::vector<Bot> bots;
   for (int i = 0; i < CLIENTS; ++i) {
-    std::optional<testserver::Peer> peer = testserver::Peer::connect("127.0.0.1", child->port);
+    shared::Result<testserver::Peer> peer = testserver::Peer::connect("127.0.0.1", child->port);
     if (!peer) {
-      std::fprintf(stderr, "client %d cannot connect\n", i);
+      std::fprintf(stderr, "client %d cannot connect: %s\n", i, peer.error().c_str());
       kill(child->pid, SIGTERM);
       return 1;
     }

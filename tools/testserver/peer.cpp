@@ -12,14 +12,17 @@ constexpr std::chrono::seconds CONNECT_TIMEOUT{4};
 
 }  // namespace
 
-std::optional<Peer> Peer::connect(const std::string& host, uint16_t port) {
+shared::Result<Peer> Peer::connect(const std::string& host, uint16_t port) {
   const std::string address = host.find(':') == std::string::npos ? fmt::format("{}:{}", host, port)
                                                                   : fmt::format("[{}]:{}", host, port);
   shared::net::Resolved resolved = shared::net::resolve_address(address);
-  if (!resolved || resolved.value().empty()) return std::nullopt;
-  shared::net::Result<shared::net::Descriptor> connected =
+  if (!resolved) return shared::Failure{resolved.take_error()};
+  if (resolved.value().empty()) return shared::Failure{fmt::format("no address for {}", address)};
+  shared::Result<shared::net::Descriptor> connected =
       shared::net::connect_with_timeout(resolved.value().front(), CONNECT_TIMEOUT);
-  if (!connected || !shared::net::set_nonblocking(connected.value())) return std::nullopt;
+  if (!connected) return shared::Failure{connected.take_error()};
+  if (!shared::net::set_nonblocking(connected.value()))
+    return shared::Failure{"cannot make the socket non-blocking"};
   (void)shared::net::set_nodelay(connected.value());  // requests only leave late without it
   return Peer(std::move(connected.value()));
 }
@@ -32,7 +35,7 @@ bool Peer::send_raw(const std::vector<uint8_t>& bytes) {
   shared::net::FrameWriter writer;
   writer.queue(bytes);
   while (!writer.empty() && open_) {
-    shared::net::Result<shared::net::Flushed> flushed = writer.flush(socket_.get());
+    shared::Result<shared::net::Flushed> flushed = writer.flush(socket_.get());
     if (!flushed) {
       open_ = false;
       error_ = flushed.error().empty() ? "the socket took nothing" : flushed.error();
@@ -54,10 +57,10 @@ void Peer::read_ready() {
   if (read.bad_frame) {
     open_ = false;
     error_ = read.bad_frame->message;
-  } else if (read.stream.status == shared::ReadStatus::Failed) {
+  } else if (!read.stream.ok()) {
     open_ = false;
-    error_ = read.stream.error ? read.stream.error->message : "read failed";
-  } else if (read.stream.status == shared::ReadStatus::Closed) {
+    error_ = read.stream.error().message;
+  } else if (read.stream.value() == shared::ReadStatus::Closed) {
     open_ = false;
     error_ = "closed by the server";
   }

@@ -13,12 +13,14 @@
 #include "shared/net/frames.hpp"
 #include "shared/net/socket.hpp"
 #include "shared/proto.hpp"
+#include "shared/result.hpp"
 
 namespace testserver {
 
 class Peer {
  public:
-  [[nodiscard]] static std::optional<Peer> connect(const std::string& host, uint16_t port);
+  // Fails with the resolver's or the system's text.
+  static shared::Result<Peer> connect(const std::string& host, uint16_t port);
 
   shared::net::NativeSocket fd() const { return socket_.get(); }
   bool open() const { return open_; }

@@ -252,7 +252,7 @@ void Server::State::serve(std::optional<Clock::time_point> deadline) {
 }
 
 Server::Start Server::start(const ServerOptions& options, std::optional<Script> script) {
-  shared::net::Result<shared::net::Listener> listener = shared::net::listen_on(options.bind, options.port);
+  shared::Result<shared::net::Listener> listener = shared::net::listen_on(options.bind, options.port);
   if (!listener) return Start{std::nullopt, listener.take_error()};
   std::optional<WakePipe> wake = WakePipe::make();
   if (!wake) return Start{std::nullopt, "cannot make the wake pipe"};

@@ -196,9 +196,9 @@ Answers answer(World& world, Player& player, const cm::BuyItem& request) {
     if (needed > std::numeric_limits<int32_t>::max() || inventory.count_item(material) < needed) {
       return refused("Not enough " + display_name(material));
     }
-    inventory.remove_item(material, static_cast<int32_t>(needed));
+    static_cast<void>(inventory.remove_item(material, static_cast<int32_t>(needed)));  // counted above
   }
-  if (inventory.add_item(request.item_name, request.amount)) return refused(INVENTORY_FULL);
+  if (!inventory.add_item(request.item_name, request.amount)) return refused(INVENTORY_FULL);
   player.inventory = std::move(inventory);
   player.coins -= price;
   return traded(player, request.vendor_id);
@@ -229,7 +229,7 @@ Answers answer(World& world, Player& player, const cm::VendorBuyback& request) {
   const shared::BuybackEntry entry = sold[request.index];
   if (player.coins < entry.cost_copper) return refused(NOT_ENOUGH_COINS);
   if (!player.inventory.has_space_for(entry.item_name, entry.amount)) return refused(INVENTORY_FULL);
-  player.inventory.add_item(entry.item_name, entry.amount);
+  static_cast<void>(player.inventory.add_item(entry.item_name, entry.amount));  // room was checked above
   player.coins -= entry.cost_copper;
   sold.erase(sold.begin() + static_cast<std::ptrdiff_t>(request.index));
   return traded(player, request.vendor_id);
