@@ -200,7 +200,10 @@ void attach_once(engine::World& world, engine::CommandQueue& queue, client::Gear
       news<client::MovedModels<client::WornPiece>>(world, ticks),
       news<client::RehungModels<client::WeaponModel>>(world, ticks),
       news<client::RehungModels<client::OffhandModel>>(world, ticks),
-      news<client::RehungModels<client::WornPiece>>(world, ticks),
+      news<client::RehungModels<client::WornPiece>>(world, ticks), news<client::GearInputNews>(world, ticks),
+      news<client::CharacterNews>(world, ticks), news<client::PreviewNews>(world, ticks),
+      engine::Removed<client::EntityId>(&world.watch_removals<client::EntityId>(), ticks),
+      engine::Removed<client::PreviewEquipment>(&world.watch_removals<client::PreviewEquipment>(), ticks),
       engine::SystemLocal<client::GearScratch>(scratch));
   queue.apply(world);
 }

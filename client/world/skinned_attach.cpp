@@ -75,6 +75,19 @@ struct Binding {
     return out;
   }
 
+  // The cheap test a waiting part takes every frame; the names are listed only for the warning.
+  bool all_joints_known(const std::vector<engine::Entity>& mesh_list, const BoneMap& bones) const {
+    for (const engine::Entity mesh : mesh_list) {
+      const auto joints = skinned.get(mesh);
+      if (!joints) continue;
+      for (const engine::Entity joint : std::get<0>(*joints).read().joints) {
+        const std::string* name = name_of(names, joint);
+        if (name && !bones.contains(*name)) return false;
+      }
+    }
+    return true;
+  }
+
   // Every named joint follows the rig's bone of that name, or the holder itself when the rig has none.
   std::vector<std::string> repoint(const std::vector<engine::Entity>& mesh_list, const BoneMap& bones,
                                    engine::Entity rig) const {
@@ -133,10 +146,10 @@ struct Binding {
     auto known = rigs.find(rig);
     if (known == rigs.end()) known = rigs.emplace(rig, bone_map(rig, children, names, pending)).first;
     const BoneMap& bones = known->second;
-    const std::vector<std::string> unbound = unresolved(list, bones);
-    if (!unbound.empty()) {
+    if (!all_joints_known(list, bones)) {
       const uint32_t tries = ++state.write().tries;
       if (tries <= SKINNED_PART_WAIT_LIMIT) return;
+      const std::vector<std::string> unbound = unresolved(list, bones);
       engine::log::warnf(LOG_TARGET,
                          "skinned_attach: '{}' rig never resolved {} bones — attaching degraded: {}",
                          state.read().path, unbound.size(), unbound);

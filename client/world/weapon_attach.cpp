@@ -320,7 +320,9 @@ void weapon_attach_system(
     OffhandModelQuery offhands, WornPieceQuery pieces, MovedModels<WeaponModel> moved_weapons,
     MovedModels<OffhandModel> moved_offhands, MovedModels<WornPiece> moved_pieces,
     RehungModels<WeaponModel> rehung_weapons, RehungModels<OffhandModel> rehung_offhands,
-    RehungModels<WornPiece> rehung_pieces, engine::SystemLocal<GearScratch> scratch) {
+    RehungModels<WornPiece> rehung_pieces, GearInputNews gear_news, CharacterNews character_news,
+    PreviewNews preview_news, engine::Removed<EntityId> lost_characters,
+    engine::Removed<PreviewEquipment> lost_previews, engine::SystemLocal<GearScratch> scratch) {
   // Grips are live: an edit in the tuning windows shows on the next frame. A kind whose grips were not
   // edited and none of whose models was moved, added or hung elsewhere already sits where its grips say,
   // so its pass would find nothing to write.
@@ -355,9 +357,15 @@ void weapon_attach_system(
                                  [&] { return worn_grip_on(*worn, piece.model, mount, bone); }));
     }
 
+  // A crowd standing dressed costs one look at its inputs' stamps instead of a comparison per figure.
+  const bool inputs_news = world.is_changed() || !gear_news.empty() || !character_news.empty() ||
+                           !preview_news.empty() || !lost_characters.empty() || !lost_previews.empty();
+  if (scratch->settled && !inputs_news) return;
+  bool settled = true;
   Walk walk{commands, names, children, scratch->stack};
   for (auto [e, id, preview, gear_access] : figures) {
     if (!gear_access.read().ready) {
+      settled = false;
       GearAttach& gear = gear_access.write();
       if (!walk.run(e, gear)) continue;
       if (!walk_finished(gear)) continue;
@@ -367,11 +375,13 @@ void weapon_attach_system(
     const shared::EquipmentMap* equipment = equipment_of(id, preview, *world);
     // Looked at through the const view first, so that a figure whose slots all match is not marked.
     if (in_step(equipment, gear_access.read())) continue;
+    settled = false;
     Dress dress{
         commands,          server,  names,    children, *held,    *worn, weapon_grip->grip, shield_grip->grip,
         dagger_grip->grip, weapons, offhands, pieces,   *scratch, e};
     dress.run(equipment, gear_access.write());
   }
+  scratch->settled = settled;
 }
 
 }  // namespace client

@@ -15,6 +15,7 @@
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/ecs/name.hpp"
 #include "engine/ecs/query.hpp"
+#include "engine/ecs/removed.hpp"
 #include "engine/ecs/resource.hpp"
 #include "engine/ecs/system_local.hpp"
 #include "engine/scene/scene.hpp"
@@ -44,10 +45,17 @@ using MovedModels = engine::Query<engine::Entity, engine::With<Model>, engine::C
 template <class Model>
 using RehungModels = engine::Query<engine::Entity, engine::With<Model>, engine::Changed<engine::Parent>>;
 
+// What a figure's slots are compared from: its gear, its character and its preview. With none of them
+// touched since a run that found every figure ready and in step, the next run would find the same.
+using GearInputNews = engine::Query<engine::Entity, engine::Changed<GearAttach>>;
+using CharacterNews = engine::Query<engine::Entity, engine::Changed<EntityId>>;
+using PreviewNews = engine::Query<engine::Entity, engine::Changed<PreviewEquipment>>;
+
 // Kept between runs so that a frame allocates nothing.
 struct GearScratch {
   std::vector<engine::Entity> stack;
   std::vector<engine::Entity> below;  // the item models below the figure being changed
+  bool settled = false;               // the last run found every figure ready with its slots in step
 };
 
 void weapon_attach_system(
@@ -60,6 +68,8 @@ void weapon_attach_system(
     OffhandModelQuery offhands, WornPieceQuery pieces, MovedModels<WeaponModel> moved_weapons,
     MovedModels<OffhandModel> moved_offhands, MovedModels<WornPiece> moved_pieces,
     RehungModels<WeaponModel> rehung_weapons, RehungModels<OffhandModel> rehung_offhands,
-    RehungModels<WornPiece> rehung_pieces, engine::SystemLocal<GearScratch> scratch);
+    RehungModels<WornPiece> rehung_pieces, GearInputNews gear_news, CharacterNews character_news,
+    PreviewNews preview_news, engine::Removed<EntityId> lost_characters,
+    engine::Removed<PreviewEquipment> lost_previews, engine::SystemLocal<GearScratch> scratch);
 
 }  // namespace client

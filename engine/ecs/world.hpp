@@ -46,12 +46,18 @@ class World {
   template <class C, class V = std::decay_t<C>>
   V* insert(Entity e, C&& component) {
     if (!alive(e)) return nullptr;
-    return &pool_or_create<V>().put(e, std::forward<C>(component), tick_);
+    auto& pool = pool_or_create<V>();
+    const uint32_t before = pool.size();
+    V& value = pool.put(e, std::forward<C>(component), tick_);
+    if (pool.size() != before) mark_held(e, pool_bit_[type_id<V>]);
+    return &value;
   }
   template <class C>
   bool remove(Entity e) {
     auto* pool = pool_of<C>();
-    return pool && pool->remove(e, tick_);
+    if (!pool || !pool->remove(e, tick_)) return false;
+    clear_held(e, pool_bit_[type_id<C>]);
+    return true;
   }
   template <class C>
   bool has(Entity e) const {
@@ -215,7 +221,7 @@ class World {
     if (id >= pools_.size()) pools_.resize(std::size_t{id} + 1);
     if (!pools_[id]) {
       pools_[id] = std::make_unique<TypedPool<C>>();
-      pool_list_.push_back(pools_[id].get());
+      add_to_pool_list(id);
     }
     return static_cast<TypedPool<C>&>(*pools_[id]);
   }
@@ -228,11 +234,21 @@ class World {
     return const_cast<R*>(std::as_const(*this).resource<R>());
   }
   void detach_from_hierarchy(Entity e);
+  void add_to_pool_list(uint32_t id);
+  uint64_t& held_word(Entity e, uint32_t bit) { return held_[std::size_t{e.index} * held_words_ + bit / 64]; }
+  void mark_held(Entity e, uint32_t bit) { held_word(e, bit) |= uint64_t{1} << (bit % 64); }
+  void clear_held(Entity e, uint32_t bit) { held_word(e, bit) &= ~(uint64_t{1} << (bit % 64)); }
 
   // Indexed by the process-wide component type id, so mostly empty; `pool_list_` holds the pools that
-  // exist, for the walks over all of them (a despawn visits every pool).
+  // exist in the order they were made, and `pool_bit_` each pool's place in it.
   std::vector<std::unique_ptr<ComponentPool>> pools_;
   std::vector<ComponentPool*> pool_list_;
+  std::vector<uint32_t> pool_bit_;
+  // For every entity slot, `held_words_` words of bits, one per pool of `pool_list_`, set while the pool
+  // holds the slot's entity: a despawn visits only the pools that hold something of it, so its cost follows
+  // what the entity has rather than how many kinds of component the world knows.
+  std::vector<uint64_t> held_;
+  std::size_t held_words_ = 0;
   std::vector<ResourceSlot> resources_;
   std::vector<uint32_t> generations_;
   std::vector<bool> live_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/ecs/world.hpp"
@@ -34,6 +35,48 @@ TEST(World, DespawnedIdNeverNamesTheEntityThatReusesItsSlot) {
   EXPECT_FALSE(world.has<Velocity>(second));
   world.despawn(first);  // already gone: nothing happens
   EXPECT_EQ(world.entity_count(), 1u);
+}
+
+template <int N>
+struct Kind {
+  int value = N;
+};
+
+template <int... N>
+void insert_kinds(World& world, Entity e, std::integer_sequence<int, N...>) {
+  (world.insert(e, Kind<N>{}), ...);
+}
+
+template <int... N>
+int kinds_held(const World& world, Entity e, std::integer_sequence<int, N...>) {
+  return (int{world.has<Kind<N>>(e)} + ...);
+}
+
+// More kinds of component than one word of bookkeeping holds, the later ones first made while entities
+// already live: a despawn still takes every component, and only the entity's.
+TEST(World, DespawnTakesEveryComponentHoweverManyKindsExist) {
+  constexpr auto KINDS = std::make_integer_sequence<int, 70>{};
+  World world;
+  const Entity early = world.spawn(Position{1});
+  const Entity kept = world.spawn(Position{2});
+  insert_kinds(world, early, KINDS);
+  insert_kinds(world, kept, KINDS);
+  ASSERT_EQ(kinds_held(world, early, KINDS), 70);
+  const auto& removals = world.watch_removals<Kind<69>>();
+  EXPECT_TRUE(world.remove<Kind<69>>(early));
+  world.despawn(early);
+  EXPECT_EQ(removals.removed().size(), 1u);  // taken off once, not again by the despawn
+  EXPECT_EQ(world.pool_of<Kind<3>>()->size(), 1u);
+  EXPECT_EQ(world.pool_of<Position>()->size(), 1u);
+  EXPECT_EQ(kinds_held(world, kept, KINDS), 70);
+  const Entity reused = world.spawn(Velocity{});
+  EXPECT_EQ(reused.index, early.index);
+  EXPECT_EQ(kinds_held(world, reused, KINDS), 0);
+  world.despawn(reused);
+  EXPECT_EQ(world.pool_of<Velocity>()->size(), 0u);
+  world.despawn(kept);
+  EXPECT_EQ(world.pool_of<Kind<69>>()->size(), 0u);
+  EXPECT_EQ(world.entity_count(), 0u);
 }
 
 TEST(World, InsertResourceIfAbsentKeepsTheExistingValue) {
