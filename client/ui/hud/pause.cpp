@@ -3,6 +3,7 @@
 #include <glm/vec4.hpp>
 
 #include "client/ui/hud/hud_style.hpp"
+#include "client/ui/widgets/overlay.hpp"
 #include "client/world/entities.hpp"
 #include "engine/ui/look.hpp"
 #include "engine/ui/node.hpp"
@@ -47,21 +48,9 @@ void spawn_pause_button(engine::Deferred& commands, engine::Entity root, const P
 
 void ensure_pause_menu(engine::Deferred commands, engine::Resource<const HudFlags> flags,
                        engine::Query<engine::Entity, engine::With<PauseRoot>> roots) {
-  const auto first = roots.begin();
-  if (!flags.read().pause) {
-    if (first != roots.end()) commands.despawn_recursive(std::get<0>(*first));
-    return;
-  }
-  if (first != roots.end()) return;
+  if (!overlay_missing(commands, flags.read().pause, roots)) return;
 
-  engine::UiNode node;
-  node.position_type = engine::PositionType::Absolute;
-  node.width = Val::percent(100.0f);
-  node.height = Val::percent(100.0f);
-  node.flex_direction = engine::FlexDirection::Column;
-  node.row_gap = Val::px(10.0f);
-  node.align_items = engine::AlignItems::Center;
-  node.justify_content = engine::JustifyContent::Center;
+  const engine::UiNode node = veil_column_node(10.0f);
   // The veil takes the pointer itself, so a click on a button never also picks what lies behind it; it
   // keeps its darkness under the tint.
   const engine::Entity root =

@@ -4,6 +4,7 @@
 
 #include "client/net/net.hpp"
 #include "client/ui/hud/hud_state.hpp"
+#include "client/ui/widgets/overlay.hpp"
 #include "client/ui/widgets/text_focus.hpp"
 #include "client/ui/widgets/widgets.hpp"
 #include "client/world/entities.hpp"
@@ -20,8 +21,6 @@ namespace client {
 
 namespace {
 
-using engine::Val;
-
 void spawn_dialog_button(engine::Deferred& commands, engine::Entity parent, const char* caption,
                          PwAction action) {
   commands.insert(spawn_button(commands, parent, caption, ButtonLook::Dialog), action, BlocksClicks{});
@@ -35,21 +34,9 @@ void close_pw_overlay(engine::Resource<HudFlags> flags) {
 
 void ensure_pw_change(engine::Deferred commands, engine::Resource<const HudFlags> flags,
                       engine::Query<engine::Entity, engine::With<PwChangeRoot>> roots) {
-  const auto first = roots.begin();
-  if (!flags.read().pw_change) {
-    if (first != roots.end()) commands.despawn_recursive(std::get<0>(*first));
-    return;
-  }
-  if (first != roots.end()) return;
+  if (!overlay_missing(commands, flags.read().pw_change, roots)) return;
 
-  engine::UiNode node;
-  node.position_type = engine::PositionType::Absolute;
-  node.width = Val::percent(100.0f);
-  node.height = Val::percent(100.0f);
-  node.flex_direction = engine::FlexDirection::Column;
-  node.row_gap = Val::px(10.0f);
-  node.align_items = engine::AlignItems::Center;
-  node.justify_content = engine::JustifyContent::Center;
+  const engine::UiNode node = veil_column_node(10.0f);
   // The veil takes the pointer itself, so no click on the dialog reaches the world behind it; the HUD's
   // tint leaves its darkness alone.
   const engine::Entity root =
