@@ -5,12 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "bench/client/actor_crowd.hpp"
 #include "client/app/app_state.hpp"
 #include "client/app/assembly.hpp"
 #include "client/world/anim_systems.hpp"
@@ -24,59 +24,6 @@
 #include "engine/scene/scene.hpp"
 
 namespace {
-
-constexpr std::array<const char*, 11> NPC_IDS{
-    "vendor_weapons", "quessel",       "brakenholt",   "vendor_cloth", "vendor_leather", "vendor_studded",
-    "vendor_chain",   "vendor_splint", "vendor_plate", "vendor_cloak", "vendor_shield"};
-constexpr std::array<const char*, 3> CLASSES{"Warrior", "Rogue", "Priest"};
-
-shared::WorldSnapshot crowd() {
-  shared::WorldSnapshot snapshot;
-  for (int i = 0; i < 500; ++i) {
-    shared::CharacterSnapshot c;
-    c.key = "acc" + std::to_string(i) + ":hero";
-    c.class_name = CLASSES[i % 3];
-    c.look.body = i % 2 ? "f" : "m";
-    c.position = {140.0f + static_cast<float>(i % 25) * 1.5f, 485.0f + static_cast<float>(i / 25) * 1.5f};
-    c.facing = static_cast<float>(i % 8) * 0.785f;
-    snapshot.characters.emplace(c.key, c);
-  }
-  for (uint32_t id = 1; id <= 100; ++id) {
-    shared::MobSnapshot m;
-    m.id = id;
-    m.kind = static_cast<shared::MobKind>(id % client::MOB_KIND_COUNT);
-    m.position = {120.0f + static_cast<float>(id % 10) * 3.0f, 440.0f + static_cast<float>(id / 10) * 3.0f};
-    snapshot.mobs.emplace(id, m);
-  }
-  for (std::size_t i = 0; i < NPC_IDS.size(); ++i) {
-    shared::NpcSnapshot n;
-    n.id = NPC_IDS[i];
-    n.position = {150.0f + static_cast<float>(i) * 2.0f, 480.0f};
-    snapshot.npcs.emplace(n.id, n);
-  }
-  for (uint32_t id = 1; id <= 50; ++id) {
-    shared::CorpseSnapshot k;
-    k.id = id;
-    k.kind = static_cast<shared::MobKind>(id % client::MOB_KIND_COUNT);
-    k.position = {180.0f + static_cast<float>(id % 10) * 2.0f, 440.0f + static_cast<float>(id / 10) * 2.0f};
-    snapshot.corpses.emplace(id, k);
-  }
-  for (int32_t i = 0; i < 20; ++i) {
-    shared::HouseSnapshot h;
-    h.tx = 100 + (i % 5) * 9;
-    h.ty = 540 + (i / 5) * 9;
-    h.kind = static_cast<shared::HouseKind>(i % 3);
-    h.facing = i % 2 ? shared::HouseFacing::East : shared::HouseFacing::South;
-    snapshot.houses.push_back(h);
-  }
-  return snapshot;
-}
-
-bool models_ready(engine::World& world) {
-  const auto* server = world.resource<engine::AssetServer>();
-  return server && server->idle() &&
-         world.query<const engine::SceneInstance, engine::Without<engine::SceneInstanceReady>>().empty();
-}
 
 // The client in Game with the crowd spawned and every model instanced, built once for all benchmarks.
 struct Crowd {
@@ -93,7 +40,7 @@ struct Crowd {
     client::build_app(app, config);
     app.world().resource_mut<engine::StateRequest<client::AppState>>()->set(client::AppState::Game);
     client::WorldState& state = *app.world().resource_mut<client::WorldState>();
-    state.snapshot = crowd();
+    state.snapshot = bench_crowd::crowd();
     state.received = true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     int settled = 0;
@@ -102,7 +49,7 @@ struct Crowd {
       app.update();
       const bool spawned =
           app.world().query<const client::EntityId, const client::YawTarget>().count() == 681;
-      settled = spawned && models_ready(app.world()) ? settled + 1 : 0;
+      settled = spawned && bench_crowd::models_ready(app.world()) ? settled + 1 : 0;
     }
     ready = settled >= 5;
 #endif

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -15,6 +14,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "bench/client/actor_crowd.hpp"
 #include "bench/common/counting_new.hpp"
 #include "client/app/app_state.hpp"
 #include "client/app/assembly.hpp"
@@ -37,57 +37,23 @@ namespace {
 constexpr int CHARACTERS = 500;
 constexpr std::size_t ITEM_MODELS = 7 * CHARACTERS;
 
-constexpr std::array<const char*, 11> NPC_IDS{
-    "vendor_weapons", "quessel",       "brakenholt",   "vendor_cloth", "vendor_leather", "vendor_studded",
-    "vendor_chain",   "vendor_splint", "vendor_plate", "vendor_cloak", "vendor_shield"};
-
+// The actor case's crowd with every character a Warrior in its starting gear and a look of its own.
 shared::WorldSnapshot dressed_crowd() {
-  shared::WorldSnapshot snapshot;
+  shared::WorldSnapshot snapshot = bench_crowd::crowd();
   for (int i = 0; i < CHARACTERS; ++i) {
-    shared::CharacterSnapshot c;
-    c.key = "acc" + std::to_string(i) + ":hero";
+    auto found = snapshot.characters.find("acc" + std::to_string(i) + ":hero");
+    if (found == snapshot.characters.end()) continue;
+    shared::CharacterSnapshot& c = found->second;
     c.class_name = "Warrior";
-    c.look.body = i % 2 ? "f" : "m";
     c.look.hair = i % 2 ? "hair_long" : "hair_buzzed";
     c.look.brows = i % 2 ? "brows_female" : "brows_regular";
     if (i % 2 == 0) c.look.beard = "beard";
     c.look.skin = {0.9f, 0.75f, 0.6f};
     c.look.hair_color = {0.3f + static_cast<float>(i % 5) * 0.1f, 0.2f, 0.1f};
-    c.position = {140.0f + static_cast<float>(i % 25) * 1.5f, 485.0f + static_cast<float>(i / 25) * 1.5f};
-    c.facing = static_cast<float>(i % 8) * 0.785f;
     c.equipment["MainHand"] = "Sword_04";
     c.equipment["OffHand"] = "Shield_04";
     c.equipment["Chest"] = "Cloth_Chest_04";
     c.equipment["Feet"] = "Cloth_Feet_04";
-    snapshot.characters.emplace(c.key, c);
-  }
-  for (uint32_t id = 1; id <= 100; ++id) {
-    shared::MobSnapshot m;
-    m.id = id;
-    m.kind = static_cast<shared::MobKind>(id % client::MOB_KIND_COUNT);
-    m.position = {120.0f + static_cast<float>(id % 10) * 3.0f, 440.0f + static_cast<float>(id / 10) * 3.0f};
-    snapshot.mobs.emplace(id, m);
-  }
-  for (std::size_t i = 0; i < NPC_IDS.size(); ++i) {
-    shared::NpcSnapshot n;
-    n.id = NPC_IDS[i];
-    n.position = {150.0f + static_cast<float>(i) * 2.0f, 480.0f};
-    snapshot.npcs.emplace(n.id, n);
-  }
-  for (uint32_t id = 1; id <= 50; ++id) {
-    shared::CorpseSnapshot k;
-    k.id = id;
-    k.kind = static_cast<shared::MobKind>(id % client::MOB_KIND_COUNT);
-    k.position = {180.0f + static_cast<float>(id % 10) * 2.0f, 440.0f + static_cast<float>(id / 10) * 2.0f};
-    snapshot.corpses.emplace(id, k);
-  }
-  for (int32_t i = 0; i < 20; ++i) {
-    shared::HouseSnapshot h;
-    h.tx = 100 + (i % 5) * 9;
-    h.ty = 540 + (i / 5) * 9;
-    h.kind = static_cast<shared::HouseKind>(i % 3);
-    h.facing = i % 2 ? shared::HouseFacing::East : shared::HouseFacing::South;
-    snapshot.houses.push_back(h);
   }
   return snapshot;
 }
@@ -95,12 +61,6 @@ shared::WorldSnapshot dressed_crowd() {
 std::size_t item_models(engine::World& world) {
   return world.query<const client::WeaponModel>().count() +
          world.query<const client::OffhandModel>().count() + world.query<const client::WornPiece>().count();
-}
-
-bool models_ready(engine::World& world) {
-  const auto* server = world.resource<engine::AssetServer>();
-  return server && server->idle() &&
-         world.query<const engine::SceneInstance, engine::Without<engine::SceneInstanceReady>>().empty();
 }
 
 // Every look applied, every skinned part bound and every worn copy pruned.
@@ -135,7 +95,7 @@ bool settle(engine::App& app) {
     if (auto* server = app.world().resource<engine::AssetServer>()) server->wait_for_workers();
     app.update();
     const bool dressed = item_models(app.world()) == ITEM_MODELS && looks_done(app.world());
-    settled = dressed && models_ready(app.world()) ? settled + 1 : 0;
+    settled = dressed && bench_crowd::models_ready(app.world()) ? settled + 1 : 0;
   }
   return settled >= 5;
 }
