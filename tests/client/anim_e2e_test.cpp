@@ -52,27 +52,7 @@ TEST(AnimEndToEnd, EverySwingPlaysTheSwingersAttackForItsWholeLength) {
   ASSERT_TRUE(client.update_until([&] { return bound(me) && bound(skeleton); }))
       << "the warrior or the skeleton never animated";
 
-  // Walks up to the wandering skeleton, steering anew every frame.
-  const auto gap = [&]() -> std::optional<shared::Vec2> {
-    const auto& seen = state.snapshot;
-    const auto mine = seen.characters.find(me_key);
-    const auto mob = seen.mobs.find(SKELETON);
-    if (mine == seen.characters.end() || mob == seen.mobs.end()) return std::nullopt;
-    return shared::Vec2{mob->second.position.x - mine->second.position.x,
-                        mob->second.position.y - mine->second.position.y};
-  };
-  ASSERT_TRUE(client.update_until(
-      [&] {
-        const auto d = gap();
-        if (!d) return false;
-        const float length = std::hypot(d->x, d->y);
-        if (length <= CLOSE_ENOUGH) return true;
-        net.send(cm::Move{{d->x / length, d->y / length}});
-        return false;
-      },
-      std::chrono::seconds(30)))
-      << "never reached the skeleton";
-  net.send(cm::Move{{0.0f, 0.0f}});
+  ASSERT_TRUE(walk_to_mob(client, SKELETON, CLOSE_ENOUGH)) << "never reached the skeleton";
   net.send(cm::SetTarget{shared::TargetType::Mob, std::to_string(SKELETON), true});
 
   // Until the skeleton falls or both sides have swung a few times.

@@ -112,26 +112,7 @@ TEST(PickEndToEnd, AHouseIsPlacedAndRefusedAndARightClickedMobIsFought) {
   EXPECT_EQ(state.snapshot.houses.size(), 1u);
 
   // Up to the wandering skeleton, steering anew every frame, then a right click on it.
-  NetClient& net = client.get<NetClient>();
-  const auto gap = [&]() -> std::optional<shared::Vec2> {
-    const auto mine = state.snapshot.characters.find(me_key);
-    const auto mob = state.snapshot.mobs.find(SKELETON);
-    if (mine == state.snapshot.characters.end() || mob == state.snapshot.mobs.end()) return std::nullopt;
-    return shared::Vec2{mob->second.position.x - mine->second.position.x,
-                        mob->second.position.y - mine->second.position.y};
-  };
-  ASSERT_TRUE(client.update_until(
-      [&] {
-        const auto d = gap();
-        if (!d) return false;
-        const float length = std::hypot(d->x, d->y);
-        if (length <= CLOSE_ENOUGH) return true;
-        net.send(cm::Move{{d->x / length, d->y / length}});
-        return false;
-      },
-      std::chrono::seconds(30)))
-      << "never reached the skeleton";
-  net.send(cm::Move{{0.0f, 0.0f}});
+  ASSERT_TRUE(walk_to_mob(client, SKELETON, CLOSE_ENOUGH)) << "never reached the skeleton";
   const EntityId skeleton{EntityId::Mob{SKELETON}};
   const auto* fx = world.resource<engine::Messages<FxEvent>>();
   uint64_t cursor = fx->end_id();
