@@ -1,8 +1,9 @@
 #include "client/world/weapon_attach.hpp"
 
+#include "client/app/lower_case.hpp"
+
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <optional>
 #include <string>
 
@@ -304,10 +305,7 @@ struct Dress {
 }  // namespace
 
 engine::Handle<engine::Scene> load_item(engine::AssetServer& server, std::string_view item_name) {
-  std::string file(item_name);
-  std::ranges::transform(file, file.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return server.load<engine::Scene>(fmt::format("models/items/{}.glb#Scene0", file));
+  return server.load<engine::Scene>(fmt::format("models/items/{}.glb#Scene0", lower_case(item_name)));
 }
 
 void weapon_attach_system(
