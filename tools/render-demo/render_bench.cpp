@@ -33,7 +33,9 @@ namespace {
 
 using namespace engine;
 
-std::unique_ptr<App> make_scene() {
+// A small hidden window and a camera at `eye`, looking at the origin, that draws into an off-screen image
+// of `width` x `height`.
+std::unique_ptr<App> bench_app(uint32_t width, uint32_t height, glm::vec3 eye_at) {
   auto app = std::make_unique<App>();
   Window window;
   window.title = "render bench";
@@ -44,13 +46,19 @@ std::unique_ptr<App> make_scene() {
                    TransformPlugin{}, DiagnosticsPlugin{}, RenderPlugin{});
   World& world = app->world();
   auto& images = *world.resource_mut<AssetStore<Image>>();
-  const auto target =
-      images.add(*make_image(1280, 720, 1, ImageFormat::Rgba8Srgb, std::vector<uint8_t>(1280 * 720 * 4)));
+  const auto target = images.add(*make_image(width, height, 1, ImageFormat::Rgba8Srgb,
+                                             std::vector<uint8_t>(std::size_t{width} * height * 4)));
   Camera3d camera;
   camera.target_image = target;
-  Transform eye = from_translation({0, 8, 18});
-  eye.rotation = glm::quatLookAtRH(glm::normalize(glm::vec3(0, -8, -18)), glm::vec3(0, 1, 0));
+  Transform eye = from_translation(eye_at);
+  eye.rotation = glm::quatLookAtRH(glm::normalize(-eye_at), glm::vec3(0, 1, 0));
   world.spawn(camera, eye);
+  return app;
+}
+
+std::unique_ptr<App> make_scene() {
+  auto app = bench_app(1280, 720, {0, 8, 18});
+  World& world = app->world();
   DirectionalLight sun;
   sun.illuminance = 5500.0f;
   sun.shadows_enabled = true;
@@ -76,23 +84,8 @@ std::unique_ptr<App> make_scene() {
 }
 
 std::unique_ptr<App> make_many_draws_scene() {
-  auto app = std::make_unique<App>();
-  Window window;
-  window.title = "render bench";
-  window.resolution.physical_width = 64;
-  window.resolution.physical_height = 64;
-  window.present_mode = PresentMode::AutoNoVsync;
-  app->add_plugins(SdlWindowPlugin(window), AssetPlugin(std::filesystem::temp_directory_path()),
-                   TransformPlugin{}, DiagnosticsPlugin{}, RenderPlugin{});
+  auto app = bench_app(160, 90, {0, 30, 45});
   World& world = app->world();
-  auto& images = *world.resource_mut<AssetStore<Image>>();
-  const auto target =
-      images.add(*make_image(160, 90, 1, ImageFormat::Rgba8Srgb, std::vector<uint8_t>(160 * 90 * 4)));
-  Camera3d camera;
-  camera.target_image = target;
-  Transform eye = from_translation({0, 30, 45});
-  eye.rotation = glm::quatLookAtRH(glm::normalize(glm::vec3(0, -30, -45)), glm::vec3(0, 1, 0));
-  world.spawn(camera, eye);
   DirectionalLight sun;
   sun.illuminance = 5500.0f;
   Transform sun_transform;
