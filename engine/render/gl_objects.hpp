@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <cstddef>
+#include <initializer_list>
 #include <utility>
 
 namespace engine {
@@ -91,6 +93,22 @@ inline GlRenderbuffer make_renderbuffer() {
 }
 inline GlQuery make_query() {
   return generated<GlQuery, glGenQueries>();
+}
+
+// One float attribute of an interleaved vertex: where the shader reads it, how many floats, at which byte.
+struct FloatAttribute {
+  GLuint location;
+  GLint components;
+  std::size_t offset;
+};
+
+// Describes vertices of `stride` bytes, interleaved floats, for the bound vertex array and array buffer.
+inline void float_attributes(std::size_t stride, std::initializer_list<FloatAttribute> attributes) {
+  for (const FloatAttribute& a : attributes) {
+    glEnableVertexAttribArray(a.location);
+    glVertexAttribPointer(a.location, a.components, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                          reinterpret_cast<const void*>(a.offset));
+  }
 }
 
 }  // namespace engine

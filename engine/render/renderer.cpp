@@ -188,11 +188,7 @@ Renderer::Renderer(std::shared_ptr<const void> context_owner) : context_owner_(s
   lines_buffer_ = make_buffer();
   glBindVertexArray(lines_vertex_array_.get());
   glBindBuffer(GL_ARRAY_BUFFER, lines_buffer_.get());
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DebugLines::Vertex), nullptr);
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(DebugLines::Vertex),
-                        reinterpret_cast<const void*>(offsetof(DebugLines::Vertex, color)));
+  float_attributes(sizeof(DebugLines::Vertex), {{0, 3, 0}, {3, 4, offsetof(DebugLines::Vertex, color)}});
   glBindVertexArray(0);
 
   // What a mesh without an attribute reads in its place.

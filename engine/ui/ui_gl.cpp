@@ -136,20 +136,15 @@ class UiGlRenderer {
     encode_uniform_ = glGetUniformLocation(program_.get(), "encode_srgb");
     glBindVertexArray(vao_.get());
     glBindBuffer(GL_ARRAY_BUFFER, vbo_.get());
-    const auto attribute = [](GLuint at, GLint count, std::size_t offset) {
-      glEnableVertexAttribArray(at);
-      glVertexAttribPointer(at, count, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                            reinterpret_cast<const void*>(offset));
-    };
-    attribute(0, 2, offsetof(Vertex, position));
-    attribute(1, 2, offsetof(Vertex, uv));
-    attribute(2, 4, offsetof(Vertex, color));
-    attribute(3, 4, offsetof(Vertex, border_color));
-    attribute(4, 4, offsetof(Vertex, rect));
-    attribute(5, 4, offsetof(Vertex, border));
-    attribute(6, 4, offsetof(Vertex, radius));
-    attribute(7, 4, offsetof(Vertex, clip));
-    attribute(8, 1, offsetof(Vertex, kind));
+    float_attributes(sizeof(Vertex), {{0, 2, offsetof(Vertex, position)},
+                                      {1, 2, offsetof(Vertex, uv)},
+                                      {2, 4, offsetof(Vertex, color)},
+                                      {3, 4, offsetof(Vertex, border_color)},
+                                      {4, 4, offsetof(Vertex, rect)},
+                                      {5, 4, offsetof(Vertex, border)},
+                                      {6, 4, offsetof(Vertex, radius)},
+                                      {7, 4, offsetof(Vertex, clip)},
+                                      {8, 1, offsetof(Vertex, kind)}});
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_.get());
     glBindVertexArray(0);
   }

@@ -66,14 +66,9 @@ class WorldTextGl {
     atlas_uniform_ = glGetUniformLocation(program_.get(), "atlas");
     glBindVertexArray(vao_.get());
     glBindBuffer(GL_ARRAY_BUFFER, vbo_.get());
-    const auto attribute = [](GLuint at, GLint count, std::size_t offset) {
-      glEnableVertexAttribArray(at);
-      glVertexAttribPointer(at, count, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                            reinterpret_cast<const void*>(offset));
-    };
-    attribute(0, 3, offsetof(Vertex, position));
-    attribute(1, 2, offsetof(Vertex, uv));
-    attribute(2, 4, offsetof(Vertex, color));
+    float_attributes(
+        sizeof(Vertex),
+        {{0, 3, offsetof(Vertex, position)}, {1, 2, offsetof(Vertex, uv)}, {2, 4, offsetof(Vertex, color)}});
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_.get());
     glBindVertexArray(0);
   }
