@@ -26,6 +26,7 @@
 #include "engine/ui/layout_box.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/window/window.hpp"
+#include "tests/gpu/box_region.hpp"
 #include "tests/gpu/capture.hpp"
 #include "tests/gpu/shot.hpp"
 #include "tests/gpu/world_view.hpp"
@@ -33,22 +34,12 @@
 namespace client {
 namespace {
 
+using gpu_test::Region;
+using gpu_test::region_of;
 using gpu_test::Shot;
 
 constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 720;
-
-struct Region {
-  int x0, y0, x1, y1;
-  int area() const { return (x1 - x0) * (y1 - y0); }
-};
-
-Region region_of(const engine::LayoutBox& box, int inset) {
-  return {static_cast<int>(std::ceil(box.position.x)) + inset,
-          static_cast<int>(std::ceil(box.position.y)) + inset,
-          static_cast<int>(std::floor(box.position.x + box.size.x)) - inset,
-          static_cast<int>(std::floor(box.position.y + box.size.y)) - inset};
-}
 
 double mean_luminance(const Shot& shot, Region r) {
   shot.clamp_region(r.x0, r.y0, r.x1, r.y1);

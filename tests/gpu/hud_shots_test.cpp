@@ -21,6 +21,7 @@
 #include "engine/ui/layout_box.hpp"
 #include "engine/ui/ui_scale.hpp"
 #include "shared/map.hpp"
+#include "tests/gpu/box_region.hpp"
 #include "tests/gpu/capture.hpp"
 #include "tests/gpu/shot.hpp"
 #include "tests/gpu/world_view.hpp"
@@ -28,28 +29,14 @@
 namespace client {
 namespace {
 
+using gpu_test::Region;
+using gpu_test::region_of;
 using gpu_test::Rgb;
 using gpu_test::Shot;
+using gpu_test::to_rgb;
 
 constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 720;
-
-Rgb to_rgb(glm::vec4 srgb) {
-  return {static_cast<int>(std::lround(srgb.r * 255.0f)), static_cast<int>(std::lround(srgb.g * 255.0f)),
-          static_cast<int>(std::lround(srgb.b * 255.0f))};
-}
-
-struct Region {
-  int x0, y0, x1, y1;
-  int area() const { return (x1 - x0) * (y1 - y0); }
-};
-
-Region region_of(const engine::LayoutBox& box, int inset) {
-  return {static_cast<int>(std::ceil(box.position.x)) + inset,
-          static_cast<int>(std::ceil(box.position.y)) + inset,
-          static_cast<int>(std::floor(box.position.x + box.size.x)) - inset,
-          static_cast<int>(std::floor(box.position.y + box.size.y)) - inset};
-}
 
 int near(const Shot& shot, Region r, glm::vec4 colour, int tolerance) {
   return shot.count_near(r.x0, r.y0, r.x1, r.y1, to_rgb(colour), tolerance);
