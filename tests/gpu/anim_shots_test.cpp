@@ -66,9 +66,7 @@ struct Stage {
       app.update();
   }
   std::filesystem::path shot(const std::string& name) {
-    const auto dir = std::filesystem::absolute("anim_shots");
-    std::filesystem::create_directories(dir);
-    const auto path = dir / (name + ".png");
+    const auto path = gpu_test::shot_file("anim_shots", name);
     // The pictures are about the hero's pose; the HUD would only cover it.
     gpu_test::hide_hud(world());
     EXPECT_TRUE(gpu_test::capture(app, path)) << name;

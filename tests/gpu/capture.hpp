@@ -2,7 +2,9 @@
 // Taking a screenshot of an app's next frame and waiting until its file is written.
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "engine/app/app.hpp"
@@ -10,6 +12,13 @@
 #include "engine/render/screenshot.hpp"
 
 namespace gpu_test {
+
+// "<folder>/<name>.png" below the test's working folder, the folder made if it is absent.
+inline std::filesystem::path shot_file(const std::string& folder, const std::string& name) {
+  const auto dir = std::filesystem::absolute(folder);
+  std::filesystem::create_directories(dir);
+  return dir / (name + ".png");
+}
 
 // Asks for a screenshot of the next presented frame and waits until the file has been written (the
 // writer thread counts it off, so no further frames are drawn meanwhile); false when it never appeared.
@@ -22,7 +31,10 @@ inline bool capture(engine::App& app, const std::filesystem::path& path) {
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return std::filesystem::exists(path);
+  const bool written = std::filesystem::exists(path);
+  // Every picture is looked at by a person too: say where it went.
+  if (written) std::fprintf(stderr, "shot: %s\n", path.c_str());
+  return written;
 }
 
 }  // namespace gpu_test

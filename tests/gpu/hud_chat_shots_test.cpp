@@ -118,7 +118,6 @@ class HudChatShots : public ::testing::Test {
   static void take(const char* name, std::optional<Shot>& into) {
     const auto path = dir_ / name;
     if (!gpu_test::capture(*app_, path)) return;
-    std::fprintf(stderr, "hud chat shot: %s\n", path.c_str());
     into.emplace(path);
     if (!into->loaded() || into->width() != WIDTH || into->height() != HEIGHT) into.reset();
   }

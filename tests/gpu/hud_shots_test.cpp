@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -80,11 +79,8 @@ class HudShots : public ::testing::Test {
       app_->world().resource<engine::AssetServer>()->wait_for_workers();
       app_->update();
     }
-    const auto dir = std::filesystem::absolute("hud_shots");
-    std::filesystem::create_directories(dir);
-    path_ = dir / "hud_gathering.png";
+    path_ = gpu_test::shot_file("hud_shots", "hud_gathering");
     captured_ = gpu_test::capture(*app_, path_);
-    std::fprintf(stderr, "hud shot: %s\n", path_.c_str());
   }
   static void TearDownTestSuite() { app_.reset(); }
 

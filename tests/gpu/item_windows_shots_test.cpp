@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -177,11 +176,8 @@ class ItemWindowsShot : public ::testing::Test {
   }
 
   static std::filesystem::path capture() {
-    const auto dir = std::filesystem::absolute("item_windows_shots");
-    std::filesystem::create_directories(dir);
-    const auto path = dir / "item_windows.png";
+    const auto path = gpu_test::shot_file("item_windows_shots", "item_windows");
     gpu_test::capture(*app_, path);
-    std::fprintf(stderr, "item windows shot: %s\n", path.c_str());
     return path;
   }
 

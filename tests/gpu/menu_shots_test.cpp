@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -174,7 +173,6 @@ TEST_F(MenuShots, EachScreenShowsItsTitleButtonsAndFieldsOnTheBackground) {
     const std::filesystem::path path = dir / screen.file;
     std::filesystem::remove(path);
     ASSERT_TRUE(gpu_test::capture(app, path));
-    std::fprintf(stderr, "menu shot: %s\n", path.c_str());
     const gpu_test::Shot shot(path);
     ASSERT_TRUE(shot.loaded());
     ASSERT_EQ(shot.width(), WIDTH);

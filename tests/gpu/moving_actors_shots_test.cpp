@@ -110,14 +110,11 @@ struct Stage {
   }
 
   Shot shoot(const std::string& name) {
-    const auto dir = std::filesystem::absolute("moving_shots");
-    std::filesystem::create_directories(dir);
-    const auto path = dir / (name + ".png");
+    const auto path = gpu_test::shot_file("moving_shots", name);
     // These pictures are about the world; the HUD would only cover it.
     gpu_test::hide_hud(world());
     app.update();
     EXPECT_TRUE(gpu_test::capture(app, path)) << name;
-    std::fprintf(stderr, "moving shot: %s\n", path.c_str());
     return Shot(path);
   }
 };

@@ -171,12 +171,9 @@ struct Stage {
   }
 
   Shot shoot(const std::string& name) {
-    const auto dir = std::filesystem::absolute("placement_shots");
-    std::filesystem::create_directories(dir);
-    const auto path = dir / (name + ".png");
+    const auto path = gpu_test::shot_file("placement_shots", name);
     app.update();
     EXPECT_TRUE(gpu_test::capture(app, path)) << name;
-    std::fprintf(stderr, "placement shot: %s\n", path.c_str());
     return Shot(path);
   }
 

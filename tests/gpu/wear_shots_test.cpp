@@ -147,13 +147,10 @@ struct Stage {
   }
 
   Shot shoot(const std::string& name) {
-    const auto dir = std::filesystem::absolute("wear_shots");
-    std::filesystem::create_directories(dir);
-    const auto path = dir / (name + ".png");
+    const auto path = gpu_test::shot_file("wear_shots", name);
     gpu_test::hide_hud(world());
     app.update();
     EXPECT_TRUE(gpu_test::capture(app, path)) << name;
-    std::fprintf(stderr, "wear shot: %s\n", path.c_str());
     return Shot(path);
   }
 };

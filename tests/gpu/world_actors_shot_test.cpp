@@ -85,13 +85,10 @@ std::optional<glm::vec2> on_screen(engine::World& world, glm::vec3 point) {
 }
 
 std::filesystem::path shot(engine::App& app, const std::string& name) {
-  const auto dir = std::filesystem::absolute("actor_shots");
-  std::filesystem::create_directories(dir);
-  const auto path = dir / (name + ".png");
+  const auto path = gpu_test::shot_file("actor_shots", name);
   gpu_test::hide_hud(app.world());
   app.update();
   gpu_test::capture(app, path);
-  std::fprintf(stderr, "actor shot: %s\n", path.c_str());
   return path;
 }
 

@@ -81,14 +81,11 @@ class WorldShot : public ::testing::Test {
 
   // Draws the next frame from the pose and saves it; the path is printed for a look by eye.
   static std::filesystem::path capture(const std::string& name, glm::vec3 eye, glm::vec3 focus) {
-    const auto dir = std::filesystem::absolute("world_shots");
-    std::filesystem::create_directories(dir);
-    const auto path = dir / (name + ".png");
+    const auto path = gpu_test::shot_file("world_shots", name);
     gpu_test::place_game_camera(app_->world(), eye, focus);
     gpu_test::hide_hud(app_->world());
     app_->update();  // one frame at the new pose, so that nothing of the last one is still shown
     gpu_test::capture(*app_, path);
-    std::fprintf(stderr, "world shot: %s\n", path.c_str());
     return path;
   }
 
