@@ -95,7 +95,9 @@ std::string join_anchor_names(const GearAttach& gear) {
   for (const std::string_view bone : RIG_BONES) {
     if (!gear.anchors.contains(std::string(bone))) continue;
     if (out.size() > 1) out += ", ";
-    out += fmt::format("\"{}\"", bone);
+    out += '"';
+    out += bone;
+    out += '"';
   }
   return out + "]";
 }
