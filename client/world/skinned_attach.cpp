@@ -36,8 +36,12 @@ std::optional<engine::Entity> bone_named(BoneList bones, std::string_view name) 
   return at->entity;
 }
 
+using PartQuery = engine::Query<engine::Entity, SkinnedPart, const engine::Parent>;
+
 struct Binding {
   engine::Deferred& commands;
+  // Every part still waiting at the start of the run: the commands that end a wait apply after it.
+  const PartQuery& parts;
   const engine::Query<const engine::Children>& children;
   const engine::Query<const engine::Name>& names;
   const engine::Query<engine::SkinnedMesh>& skinned;
@@ -54,7 +58,7 @@ struct Binding {
     while (!scratch.stack.empty()) {
       const engine::Entity e = scratch.stack.back();
       scratch.stack.pop_back();
-      if (skip_pending && scratch.pending.contains(e)) continue;
+      if (skip_pending && parts.contains(e)) continue;
       out.push_back(e);
       push_children(scratch.stack, children, e);
     }
@@ -205,12 +209,9 @@ void skinned_attach_system(engine::Deferred commands,
                            engine::SystemLocal<BindScratch> scratch) {
   if (parts.empty()) return;
   // The names the bones are sorted by live in the name components, which cannot change during the run.
-  scratch->pending.clear();
   scratch->rigs.clear();
   scratch->bones.clear();
-  for (auto [part, state, parent] : parts)
-    scratch->pending.insert(part);
-  const Binding binding{commands, children, names, skinned, meshes, globals, *scratch};
+  const Binding binding{commands, parts, children, names, skinned, meshes, globals, *scratch};
   for (auto [part, state, parent] : parts)
     binding.run(part, state, parent.entity);
 }

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -33,7 +32,6 @@ struct Bone {
 
 // Kept between runs so that a frame of waiting parts allocates nothing once the lists have grown.
 struct BindScratch {
-  std::unordered_set<engine::Entity> pending;  // every part still waiting at the start of the run
   std::vector<Bone> bones;  // the rigs' bone lists of this run, each sorted by name, back to back
   std::unordered_map<engine::Entity, std::pair<uint32_t, uint32_t>> rigs;  // rig to its range of `bones`
   std::vector<engine::Entity> meshes;  // the mesh list of the part being bound
