@@ -1,6 +1,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -102,24 +106,42 @@ void BM_LoadPlayerGlb(benchmark::State& state) {
 BENCHMARK(BM_LoadPlayerGlb)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
-void BM_InstanceSceneHundredTimes(benchmark::State& state) {
+// A hundred instances of a scene spawned, then either spawning or despawning them timed.
+void hundred_instances(benchmark::State& state, const std::filesystem::path& root, std::string_view path,
+                       bool time_despawn) {
   App app;
-  fixture::add_assets(app, folder().dir.path());
+  fixture::add_assets(app, root);
   app.add_plugin(ScenePlugin{});
-  const auto scene = app.world().resource_mut<AssetServer>()->load<Scene>("big.glb#Scene0");
+  const auto scene = app.world().resource_mut<AssetServer>()->load<Scene>(std::string(path) + "#Scene0");
   fixture::settle(app, 2);
   for (auto _ : state) {
+    if (time_despawn) state.PauseTiming();
     std::vector<Entity> holders;
     for (int k = 0; k < 100; ++k)
       holders.push_back(app.world().spawn(Transform{}, SceneInstance{scene}));
     app.update();  // the instances spawn in pre-update
-    state.PauseTiming();
+    if (time_despawn) {
+      state.ResumeTiming();
+    } else {
+      state.PauseTiming();
+    }
     for (const Entity holder : holders)
       despawn_recursive(app.world(), holder);
-    state.ResumeTiming();
+    if (!time_despawn) state.ResumeTiming();
   }
 }
+
+void BM_InstanceSceneHundredTimes(benchmark::State& state) {
+  hundred_instances(state, folder().dir.path(), "big.glb", false);
+}
 BENCHMARK(BM_InstanceSceneHundredTimes)->Unit(benchmark::kMillisecond);
+#ifdef TOVRANE_ASSET_DIR
+// Each rigged body's whole tree of bones and meshes goes with its root.
+void BM_DespawnHundredPlayerInstances(benchmark::State& state) {
+  hundred_instances(state, TOVRANE_ASSET_DIR, "models/player.glb", true);
+}
+BENCHMARK(BM_DespawnHundredPlayerInstances)->Unit(benchmark::kMillisecond);
+#endif
 
 // 200 rigs of 15 bones, each bone rotated and moved by a 30-key clip.
 void BM_EvaluateTwoHundredPlayers(benchmark::State& state) {

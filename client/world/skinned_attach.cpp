@@ -1,11 +1,11 @@
 #include "client/world/skinned_attach.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include <fmt/format.h>
@@ -22,46 +22,78 @@ namespace {
 
 constexpr std::string_view LOG_TARGET = "client::world";
 
-using BoneMap = std::unordered_map<std::string_view, engine::Entity>;
+// A rig's bones by name, sorted for look-ups; the first node found under a name is the bone.
+using BoneList = std::span<const Bone>;
 
 const std::string* name_of(const engine::Query<const engine::Name>& names, engine::Entity e) {
   if (const auto name = names.get(e)) return &std::get<0>(*name).value;
   return nullptr;
 }
 
-// The rig's bones by name. Every part still waiting is left out with its subtree, so that no part's own
-// skeleton passes for the body's; the first node found under a name is the bone.
-BoneMap bone_map(engine::Entity rig, const engine::Query<const engine::Children>& children,
-                 const engine::Query<const engine::Name>& names,
-                 const std::unordered_set<engine::Entity>& pending) {
-  BoneMap bones;
-  for (const engine::Entity e : collect_descendants(rig, children, true, pending)) {
-    if (const std::string* name = name_of(names, e)) bones.try_emplace(*name, e);
-  }
-  return bones;
+std::optional<engine::Entity> bone_named(BoneList bones, std::string_view name) {
+  const auto at = std::ranges::lower_bound(bones, name, {}, &Bone::name);
+  if (at == bones.end() || at->name != name) return std::nullopt;
+  return at->entity;
 }
+
+using PartQuery = engine::Query<engine::Entity, SkinnedPart, const engine::Parent>;
 
 struct Binding {
   engine::Deferred& commands;
+  // Every part still waiting at the start of the run: the commands that end a wait apply after it.
+  const PartQuery& parts;
   const engine::Query<const engine::Children>& children;
   const engine::Query<const engine::Name>& names;
   const engine::Query<engine::SkinnedMesh>& skinned;
   const engine::Query<engine::Entity, engine::With<engine::MeshRef>>& meshes;
   const engine::Query<const engine::WorldTransform>& globals;
-  const std::unordered_set<engine::Entity>& pending;
-  // The parts of one holder share its bone map, which cannot change during the run.
-  mutable std::unordered_map<engine::Entity, BoneMap> rigs;
+  BindScratch& scratch;
 
-  std::vector<engine::Entity> mesh_list(engine::Entity part) const {
-    std::vector<engine::Entity> list = collect_descendants(part, children, false, {});
-    std::erase_if(list, [&](engine::Entity e) { return !meshes.contains(e) && !skinned.contains(e); });
-    return list;
+  // The entities below `root` in walk order (later children first), with every waiting part and its subtree
+  // left out when `skip_pending` is set.
+  void walk(engine::Entity root, bool skip_pending, std::vector<engine::Entity>& out) const {
+    out.clear();
+    scratch.stack.clear();
+    push_children(scratch.stack, children, root);
+    while (!scratch.stack.empty()) {
+      const engine::Entity e = scratch.stack.back();
+      scratch.stack.pop_back();
+      if (skip_pending && parts.contains(e)) continue;
+      out.push_back(e);
+      push_children(scratch.stack, children, e);
+    }
   }
 
-  std::vector<std::string> unresolved(const std::vector<engine::Entity>& mesh_list,
-                                      const BoneMap& bones) const {
+  void mesh_list(engine::Entity part) const {
+    walk(part, false, scratch.meshes);
+    std::erase_if(scratch.meshes,
+                  [&](engine::Entity e) { return !meshes.contains(e) && !skinned.contains(e); });
+  }
+
+  // Every waiting part is left out with its subtree, so that no part's own skeleton passes for the body's.
+  // The parts of one holder share its bones, which cannot change during the run.
+  BoneList bones_of(engine::Entity rig) const {
+    auto known = scratch.rigs.find(rig);
+    if (known == scratch.rigs.end()) {
+      const auto first = static_cast<uint32_t>(scratch.bones.size());
+      walk(rig, true, scratch.below);
+      for (const engine::Entity e : scratch.below) {
+        if (const std::string* name = name_of(names, e)) scratch.bones.push_back({*name, e});
+      }
+      const auto begin = scratch.bones.begin() + first;
+      // Stable, so that of the nodes of one name the first found stays in front.
+      std::ranges::stable_sort(begin, scratch.bones.end(), {}, &Bone::name);
+      const auto repeats = std::ranges::unique(begin, scratch.bones.end(), {}, &Bone::name);
+      scratch.bones.erase(repeats.begin(), repeats.end());
+      known = scratch.rigs.emplace(rig, std::pair{first, static_cast<uint32_t>(scratch.bones.size())}).first;
+    }
+    const auto [first, last] = known->second;
+    return BoneList(scratch.bones).subspan(first, last - first);
+  }
+
+  std::vector<std::string> unresolved(BoneList bones) const {
     std::set<std::string_view> wanted;
-    for (const engine::Entity mesh : mesh_list) {
+    for (const engine::Entity mesh : scratch.meshes) {
       const auto joints = skinned.get(mesh);
       if (!joints) continue;
       for (const engine::Entity joint : std::get<0>(*joints).read().joints) {
@@ -70,36 +102,35 @@ struct Binding {
     }
     std::vector<std::string> out;
     for (const std::string_view name : wanted) {
-      if (!bones.contains(name)) out.emplace_back(name);
+      if (!bone_named(bones, name)) out.emplace_back(name);
     }
     return out;
   }
 
   // The cheap test a waiting part takes every frame; the names are listed only for the warning.
-  bool all_joints_known(const std::vector<engine::Entity>& mesh_list, const BoneMap& bones) const {
-    for (const engine::Entity mesh : mesh_list) {
+  bool all_joints_known(BoneList bones) const {
+    for (const engine::Entity mesh : scratch.meshes) {
       const auto joints = skinned.get(mesh);
       if (!joints) continue;
       for (const engine::Entity joint : std::get<0>(*joints).read().joints) {
         const std::string* name = name_of(names, joint);
-        if (name && !bones.contains(*name)) return false;
+        if (name && !bone_named(bones, *name)) return false;
       }
     }
     return true;
   }
 
   // Every named joint follows the rig's bone of that name, or the holder itself when the rig has none.
-  std::vector<std::string> repoint(const std::vector<engine::Entity>& mesh_list, const BoneMap& bones,
-                                   engine::Entity rig) const {
+  std::vector<std::string> repoint(BoneList bones, engine::Entity rig) const {
     std::vector<std::string> missing;
-    for (const engine::Entity mesh : mesh_list) {
+    for (const engine::Entity mesh : scratch.meshes) {
       const auto joints = skinned.get(mesh);
       if (!joints) continue;
       for (engine::Entity& joint : std::get<0>(*joints).write().joints) {
         const std::string* name = name_of(names, joint);
         if (!name) continue;
-        if (const auto bone = bones.find(*name); bone != bones.end()) {
-          joint = bone->second;
+        if (const auto bone = bone_named(bones, *name)) {
+          joint = *bone;
         } else {
           missing.push_back(*name);
           joint = rig;
@@ -111,9 +142,9 @@ struct Binding {
     return missing;
   }
 
-  void reparent(engine::Entity part, const std::vector<engine::Entity>& mesh_list) const {
+  void reparent(engine::Entity part) const {
     const auto part_global = globals.get(part);
-    for (const engine::Entity mesh : mesh_list) {
+    for (const engine::Entity mesh : scratch.meshes) {
       const auto mesh_global = globals.get(mesh);
       if (part_global && mesh_global) {
         const glm::mat4 local =
@@ -125,17 +156,17 @@ struct Binding {
   }
 
   // Queued after the moves, so that a mesh below a leftover node is out of it before the node goes.
-  void drop_leftovers(engine::Entity part, const std::vector<engine::Entity>& mesh_list) const {
+  void drop_leftovers(engine::Entity part) const {
     const auto own = children.get(part);
     if (!own) return;
     for (const engine::Entity child : std::get<0>(*own).entities) {
-      if (std::ranges::find(mesh_list, child) == mesh_list.end()) commands.despawn_recursive(child);
+      if (std::ranges::find(scratch.meshes, child) == scratch.meshes.end()) commands.despawn_recursive(child);
     }
   }
 
   void run(engine::Entity part, engine::Mut<SkinnedPart>& state, engine::Entity rig) const {
-    const std::vector<engine::Entity> list = mesh_list(part);
-    if (list.empty()) {
+    mesh_list(part);
+    if (scratch.meshes.empty()) {
       const uint32_t tries = ++state.write().tries;
       if (tries > SKINNED_PART_WAIT_LIMIT) {
         engine::log::warnf(LOG_TARGET, "skinned_attach: '{}' never instanced", state.read().path);
@@ -143,26 +174,24 @@ struct Binding {
       }
       return;
     }
-    auto known = rigs.find(rig);
-    if (known == rigs.end()) known = rigs.emplace(rig, bone_map(rig, children, names, pending)).first;
-    const BoneMap& bones = known->second;
-    if (!all_joints_known(list, bones)) {
+    const BoneList bones = bones_of(rig);
+    if (!all_joints_known(bones)) {
       const uint32_t tries = ++state.write().tries;
       if (tries <= SKINNED_PART_WAIT_LIMIT) return;
-      const std::vector<std::string> unbound = unresolved(list, bones);
+      const std::vector<std::string> unbound = unresolved(bones);
       engine::log::warnf(LOG_TARGET,
                          "skinned_attach: '{}' rig never resolved {} bones — attaching degraded: {}",
                          state.read().path, unbound.size(), unbound);
     }
-    const std::vector<std::string> missing = repoint(list, bones, rig);
+    const std::vector<std::string> missing = repoint(bones, rig);
     if (!missing.empty()) {
       engine::log::warnf(LOG_TARGET, "skinned_attach: '{}' joints w/o rig bone: {}", state.read().path,
                          missing);
     }
-    reparent(part, list);
-    drop_leftovers(part, list);
+    reparent(part);
+    drop_leftovers(part);
     engine::log::infof(LOG_TARGET, "skinned_attach: '{}' -> {} meshes on rig {}", state.read().path,
-                       list.size(), rig);
+                       scratch.meshes.size(), rig);
     commands.remove<SkinnedPart>(part);
     commands.insert(part, WornOutfit{state.read().path}, engine::Visibility::Visible);
   }
@@ -176,12 +205,13 @@ void skinned_attach_system(engine::Deferred commands,
                            engine::Query<const engine::Name> names,
                            engine::Query<engine::SkinnedMesh> skinned,
                            engine::Query<engine::Entity, engine::With<engine::MeshRef>> meshes,
-                           engine::Query<const engine::WorldTransform> globals) {
+                           engine::Query<const engine::WorldTransform> globals,
+                           engine::SystemLocal<BindScratch> scratch) {
   if (parts.empty()) return;
-  std::unordered_set<engine::Entity> pending;
-  for (auto [part, state, parent] : parts)
-    pending.insert(part);
-  const Binding binding{commands, children, names, skinned, meshes, globals, pending, {}};
+  // The names the bones are sorted by live in the name components, which cannot change during the run.
+  scratch->rigs.clear();
+  scratch->bones.clear();
+  const Binding binding{commands, parts, children, names, skinned, meshes, globals, *scratch};
   for (auto [part, state, parent] : parts)
     binding.run(part, state, parent.entity);
 }

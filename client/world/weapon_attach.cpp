@@ -95,7 +95,9 @@ std::string join_anchor_names(const GearAttach& gear) {
   for (const std::string_view bone : RIG_BONES) {
     if (!gear.anchors.contains(std::string(bone))) continue;
     if (out.size() > 1) out += ", ";
-    out += fmt::format("\"{}\"", bone);
+    out += '"';
+    out += bone;
+    out += '"';
   }
   return out + "]";
 }
@@ -233,6 +235,13 @@ struct Dress {
     return scratch.below;
   }
 
+  engine::Handle<engine::Scene> scene_of(const shared::ItemDef& item) {
+    auto known = scratch.item_scenes.find(&item);
+    if (known == scratch.item_scenes.end())
+      known = scratch.item_scenes.emplace(&item, load_item(*server, item.name)).first;
+    return known->second;
+  }
+
   template <class Pred>
   void despawn_below(Pred matches) {
     for (const engine::Entity e : below())
@@ -252,8 +261,8 @@ struct Dress {
     if (bone == gear.anchors.end()) return;
     const Grip grip =
         held_grip_on(held, item->name, MAIN_HAND_BONE, name_of(names, bone->second), weapon_grip);
-    commands.spawn_child(bone->second, WeaponModel{item->name},
-                         engine::SceneInstance{load_item(*server, item->name)}, grip.transform());
+    commands.spawn_child(bone->second, WeaponModel{item->name}, engine::SceneInstance{scene_of(*item)},
+                         grip.transform());
   }
 
   void off_hand(const shared::ItemDef* item, GearAttach& gear) {
@@ -266,7 +275,7 @@ struct Dress {
     const Grip grip = held_grip_on(held, item->name, OFF_HAND_BONE, name_of(names, bone->second),
                                    shield ? shield_grip : dagger_grip);
     commands.spawn_child(bone->second, OffhandModel{item->name, shield},
-                         engine::SceneInstance{load_item(*server, item->name)}, grip.transform());
+                         engine::SceneInstance{scene_of(*item)}, grip.transform());
   }
 
   void worn_slot(const MountGroup& group, const shared::ItemDef* item, GearAttach& gear) {
@@ -288,7 +297,7 @@ struct Dress {
       }
       const Grip grip = worn_grip_on(worn, item->name, mount, name_of(names, bone->second));
       commands.spawn_child(bone->second, WornPiece{item->name, index, mount.side == MountSide::Whole},
-                           engine::SceneInstance{load_item(*server, item->name)}, grip.transform());
+                           engine::SceneInstance{scene_of(*item)}, grip.transform());
     }
   }
 

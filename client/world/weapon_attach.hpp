@@ -4,6 +4,7 @@
 // are compared with its equipment, a changed slot's models replaced by the new item's.
 
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "client/app/state.hpp"
@@ -20,6 +21,7 @@
 #include "engine/ecs/system_local.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/transform/transform.hpp"
+#include "shared/items.hpp"
 
 namespace client {
 
@@ -56,6 +58,8 @@ struct GearScratch {
   std::vector<engine::Entity> stack;
   std::vector<engine::Entity> below;  // the item models below the figure being changed
   bool settled = false;               // the last run found every figure ready with its slots in step
+  // Each catalogue item's model scene once loaded: a crowd in the same gear asks for few files.
+  std::unordered_map<const shared::ItemDef*, engine::Handle<engine::Scene>> item_scenes;
 };
 
 void weapon_attach_system(

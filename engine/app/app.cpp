@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/log/console.hpp"
+
 namespace engine {
 
 App::App() : clock_(std::make_unique<SteadyClock>()) {
@@ -63,6 +65,8 @@ void App::prepare_schedules() {
 }
 
 void App::update() {
+  // A frame's lines go out together at its end; warnings and errors still at once.
+  const log::ConsoleHold hold_lines;
   if (!started_) {
     started_ = true;
     prepare_schedules();

@@ -1,6 +1,7 @@
 #include "engine/ecs/hierarchy.hpp"
 
 #include <algorithm>
+#include <vector>
 
 namespace engine {
 
@@ -41,13 +42,23 @@ void remove_parent(World& world, Entity child) {
 
 void despawn_recursive(World& world, Entity root) {
   if (!world.alive(root)) return;
-  // Children first, collected before any despawn so that the list is not edited under us.
-  if (const Children* children = world.get<Children>(root)) {
-    const std::vector<Entity> below = children->entities;
-    for (const Entity child : below)
-      despawn_recursive(world, child);
+  // Only the root leaves a parent that stays. Below it, each entity's children lose their link to it
+  // before it goes, so that no despawn edits the child list of a parent that goes too: a whole subtree
+  // costs one visit per entity instead of a search of its parent's list each.
+  remove_parent(world, root);
+  std::vector<Entity> stack{root};
+  while (!stack.empty()) {
+    const Entity e = stack.back();
+    stack.pop_back();
+    if (const Children* children = world.get<Children>(e)) {
+      for (const Entity child : children->entities) {
+        world.remove<Parent>(child);
+        stack.push_back(child);
+      }
+      world.remove<Children>(e);
+    }
+    world.despawn(e);
   }
-  world.despawn(root);
 }
 
 }  // namespace engine

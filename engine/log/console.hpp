@@ -9,6 +9,20 @@ namespace engine::log {
 void set_console_output(bool on) noexcept;
 bool console_output() noexcept;
 
+// While a hold lives (on any thread; holds nest), console lines below warn gather in memory and reach the
+// stream together when the last hold ends, when a warning or an error arrives (after the lines before it),
+// when they fill the buffer, or on `flush_console`. A frame that logs thousands of lines then costs a few
+// writes instead of one per line. Without a hold every line is written at once.
+class ConsoleHold {
+ public:
+  ConsoleHold() noexcept;
+  ~ConsoleHold();
+  ConsoleHold(const ConsoleHold&) = delete;
+  ConsoleHold& operator=(const ConsoleHold&) = delete;
+};
+// Writes whatever a hold kept back.
+void flush_console();
+
 namespace detail {
 // Called by the event path for every event that passes the filter while the console is on.
 void write_to_console(const Event& event, const SpanStack& spans);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,8 +48,10 @@ inline void error(std::string_view target, std::string_view message,
 template <class... Args>
 void eventf(Level level, std::string_view target, fmt::format_string<Args...> format, Args&&... args) {
   if (!enabled(level)) return;
-  const std::string message = fmt::format(format, std::forward<Args>(args)...);
-  event(level, target, message);
+  // On the stack: a short message needs no heap.
+  fmt::memory_buffer message;
+  fmt::format_to(std::back_inserter(message), format, std::forward<Args>(args)...);
+  event(level, target, std::string_view(message.data(), message.size()));
 }
 template <class... Args>
 void tracef(std::string_view target, fmt::format_string<Args...> format, Args&&... args) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <iterator>
 
@@ -25,6 +27,7 @@ std::string_view level_colour(Level level) {
   return "";
 }
 
+constexpr std::size_t LEVEL_WIDTH = 5;
 constexpr std::string_view DIM = "\x1b[2m";
 constexpr std::string_view BOLD = "\x1b[1m";
 constexpr std::string_view RESET = "\x1b[0m";
@@ -51,14 +54,29 @@ void append_utc_time(std::string& out, std::chrono::system_clock::time_point tim
     fraction += 1'000'000;
     seconds -= 1;
   }
-  const std::time_t whole = static_cast<std::time_t>(seconds);
-  std::tm utc{};
-  if (!gmtime_r(&whole, &utc)) {
-    out += "0000-00-00T00:00:00.000000Z";
-    return;
+  // The calendar part changes once a second, while a busy frame logs thousands of lines within one.
+  thread_local int64_t cached_second = INT64_MIN;
+  thread_local std::string cached_stamp;
+  if (seconds != cached_second) {
+    const std::time_t whole = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    if (!gmtime_r(&whole, &utc)) {
+      out += "0000-00-00T00:00:00.000000Z";
+      return;
+    }
+    cached_stamp.clear();
+    fmt::format_to(std::back_inserter(cached_stamp), "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.",
+                   utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    cached_second = seconds;
   }
-  fmt::format_to(std::back_inserter(out), "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z", utc.tm_year + 1900,
-                 utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, fraction);
+  out += cached_stamp;
+  char digits[6];
+  for (int i = 5; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  out.append(digits, sizeof digits);
+  out.push_back('Z');
 }
 
 void append_event_line(std::string& out, const Event& event, const SpanStack& spans, const LineStyle& style) {
@@ -69,7 +87,9 @@ void append_event_line(std::string& out, const Event& event, const SpanStack& sp
     out.push_back(' ');
   }
   if (style.colour) out += level_colour(event.level);
-  fmt::format_to(std::back_inserter(out), "{:>5}", level_name(event.level));
+  const std::string_view level = level_name(event.level);
+  out.append(LEVEL_WIDTH - std::min(level.size(), LEVEL_WIDTH), ' ');
+  out += level;
   if (style.colour) out += RESET;
   out.push_back(' ');
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -78,6 +79,45 @@ TEST(Hierarchy, RecursiveDespawnToleratesAChildAlreadyGone) {
     EXPECT_TRUE(world.alive(bystander));
     EXPECT_EQ(world.entity_count(), 1u);
   }
+}
+
+// A subtree goes in one pass: the parent that stays keeps its other children in order, every entity
+// below the root goes, and each lost component is still seen as removed once.
+TEST(Hierarchy, RecursiveDespawnOfASubtreeLeavesItsParentInStep) {
+  struct Tag {};
+  World world;
+  const auto& lost_tags = world.watch_removals<Tag>();
+  const auto& lost_parents = world.watch_removals<Parent>();
+  const auto& lost_children = world.watch_removals<Children>();
+  const Entity keeper = world.spawn();
+  const Entity before = spawn_child(world, keeper);
+  const Entity root = spawn_child(world, keeper, Tag{});
+  const Entity after = spawn_child(world, keeper);
+  const Entity mid = spawn_child(world, root, Tag{});
+  const Entity leaf_a = spawn_child(world, mid, Tag{});
+  const Entity leaf_b = spawn_child(world, mid);
+  const Entity side = spawn_child(world, root, Tag{});
+
+  despawn_recursive(world, root);
+
+  for (const Entity e : {root, mid, leaf_a, leaf_b, side})
+    EXPECT_FALSE(world.alive(e));
+  EXPECT_EQ(children_of(world, keeper), (std::vector<Entity>{before, after}));
+  EXPECT_EQ(world.entity_count(), 3u);
+  const auto entities = [](const auto& log) {
+    std::vector<Entity> out;
+    for (const auto& removal : log.removed())
+      out.push_back(removal.entity);
+    std::ranges::sort(out);
+    return out;
+  };
+  const auto sorted = [](std::vector<Entity> list) {
+    std::ranges::sort(list);
+    return list;
+  };
+  EXPECT_EQ(entities(lost_tags), sorted({root, mid, leaf_a, side}));
+  EXPECT_EQ(entities(lost_parents), sorted({root, mid, leaf_a, leaf_b, side}));
+  EXPECT_EQ(entities(lost_children), sorted({root, mid}));
 }
 
 void expect_near(glm::vec3 actual, glm::vec3 expected) {

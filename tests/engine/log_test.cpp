@@ -267,6 +267,45 @@ TEST_F(LogTest, StackedLayersAndThePluginLayerEachSeeEverything) {
   }
 }
 
+// The messages of the console lines in `text`, in the order written.
+std::vector<std::string> console_messages(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end - at);
+    out.push_back(line.substr(line.rfind(' ') + 1));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return out;
+}
+
+// Held lines reach the stream in their order: all at once when the outermost hold ends, or at once
+// behind a warning; without a hold each line goes out as it is logged.
+TEST(LogConsole, HeldLinesGoOutTogetherInOrder) {
+  using Lines = std::vector<std::string>;
+  testing::internal::CaptureStderr();
+  info("t", "plain");
+  EXPECT_EQ(console_messages(testing::internal::GetCapturedStderr()), Lines{"plain"});
+
+  testing::internal::CaptureStderr();
+  {
+    const ConsoleHold outer;
+    {
+      const ConsoleHold inner;
+      info("t", "first");
+    }
+    info("t", "second");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "held until the outer hold ends";
+    testing::internal::CaptureStderr();
+    warn("t", "trouble");
+    EXPECT_EQ(console_messages(testing::internal::GetCapturedStderr()),
+              (Lines{"first", "second", "trouble"}));
+    testing::internal::CaptureStderr();
+    info("t", "third");
+  }
+  EXPECT_EQ(console_messages(testing::internal::GetCapturedStderr()), Lines{"third"});
+}
+
 TEST(LogFormat, UtcTimeHasMicrosecondsAndZ) {
   std::string out;
   append_utc_time(out, std::chrono::system_clock::time_point(std::chrono::microseconds(1772903109123456)));
