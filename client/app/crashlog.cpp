@@ -24,6 +24,7 @@
 #include "client/app/atomic_write.hpp"
 #include "client/app/exe_dir.hpp"
 #include "engine/app/fatal.hpp"
+#include "engine/log/console.hpp"
 
 namespace client::crashlog {
 namespace {
@@ -239,7 +240,9 @@ void on_fatal_signal(int signal) {
   // On the way out, a write that fails has nowhere to be reported.
   if (const int fd = panic_fd.load(); fd >= 0)
     static_cast<void>(write_all(fd, std::string_view(out.bytes.data(), out.size)));
-  // The description on the error stream too, as every fatal end prints it.
+  // The lines the cut-short frame held back come first, as they were logged before the crash; then the
+  // description on the error stream too, as every fatal end prints it.
+  engine::log::write_held_console_on_fatal_signal();
   out.bytes[description_end] = '\n';
   static_cast<void>(write_all(STDERR_FILENO, std::string_view(out.bytes.data() + description_start,
                                                               description_end + 1 - description_start)));

@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -23,19 +26,33 @@ bool colour_wanted() {
   return wanted;
 }
 
-// One write per call keeps lines from several threads whole.
+// One write per call keeps lines from several threads whole. The held lines sit in a buffer that never
+// moves, so that a dying process can still hand them on from its signal handler.
 struct Console {
   std::mutex mutex;
-  std::string held;
+  std::array<char, HELD_BYTES_LIMIT> held{};
+  std::atomic<std::size_t> used{0};
   int holds = 0;
 
   // A process that ends while a frame runs still hands on what the frame logged.
   ~Console() { write_held(); }
 
   void write_held() {
-    if (held.empty()) return;
-    std::fwrite(held.data(), 1, held.size(), stderr);
-    held.clear();
+    const std::size_t size = used.load(std::memory_order_relaxed);
+    if (size == 0) return;
+    std::fwrite(held.data(), 1, size, stderr);
+    used.store(0, std::memory_order_release);
+  }
+
+  void hold(std::string_view line) {
+    if (used.load(std::memory_order_relaxed) + line.size() > held.size()) write_held();
+    if (line.size() > held.size()) {
+      std::fwrite(line.data(), 1, line.size(), stderr);
+      return;
+    }
+    const std::size_t size = used.load(std::memory_order_relaxed);
+    std::memcpy(held.data() + size, line.data(), line.size());
+    used.store(size + line.size(), std::memory_order_release);
   }
 };
 
@@ -64,6 +81,17 @@ void flush_console() {
   out.write_held();
 }
 
+void write_held_console_on_fatal_signal() noexcept {
+  const Console& out = console();
+  const std::size_t size = out.used.load(std::memory_order_acquire);
+  std::size_t written = 0;
+  while (written < size) {
+    const ssize_t n = ::write(STDERR_FILENO, out.held.data() + written, size - written);
+    if (n <= 0) return;
+    written += static_cast<std::size_t>(n);
+  }
+}
+
 namespace detail {
 
 void write_to_console(const Event& event, const SpanStack& spans) {
@@ -73,12 +101,12 @@ void write_to_console(const Event& event, const SpanStack& spans) {
   line.push_back('\n');
   Console& out = console();
   const std::lock_guard lock(out.mutex);
-  if (out.holds == 0 && out.held.empty()) {
+  if (out.holds == 0 && out.used.load(std::memory_order_relaxed) == 0) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     return;
   }
-  out.held += line;
-  if (out.holds == 0 || event.level >= Level::Warn || out.held.size() >= HELD_BYTES_LIMIT) out.write_held();
+  out.hold(line);
+  if (out.holds == 0 || event.level >= Level::Warn) out.write_held();
 }
 
 }  // namespace detail

@@ -22,6 +22,10 @@ class ConsoleHold {
 };
 // Writes whatever a hold kept back.
 void flush_console();
+// For a fatal-signal handler only: writes the held lines to the error stream with plain writes, taking no
+// lock, so that the frame a crash cuts short still shows what it logged (a line being added by another
+// thread at that moment may be left out).
+void write_held_console_on_fatal_signal() noexcept;
 
 namespace detail {
 // Called by the event path for every event that passes the filter while the console is on.

@@ -306,6 +306,20 @@ TEST(LogConsole, HeldLinesGoOutTogetherInOrder) {
   EXPECT_EQ(console_messages(testing::internal::GetCapturedStderr()), Lines{"third"});
 }
 
+// A crash in the middle of a frame still shows what the frame had logged before it.
+TEST(LogConsole, AFatalSignalHandsOnTheHeldLines) {
+  using Lines = std::vector<std::string>;
+  testing::internal::CaptureStderr();
+  {
+    const ConsoleHold hold;
+    info("t", "held");
+    write_held_console_on_fatal_signal();
+    EXPECT_EQ(console_messages(testing::internal::GetCapturedStderr()), Lines{"held"});
+    testing::internal::CaptureStderr();
+  }
+  static_cast<void>(testing::internal::GetCapturedStderr());
+}
+
 TEST(LogFormat, UtcTimeHasMicrosecondsAndZ) {
   std::string out;
   append_utc_time(out, std::chrono::system_clock::time_point(std::chrono::microseconds(1772903109123456)));
