@@ -3,18 +3,17 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <optional>
 
 #include <glm/gtc/quaternion.hpp>
 
 #include "client/world/motion.hpp"
 #include "engine/app/app.hpp"
+#include "tests/client/pi.hpp"
 
 namespace client {
 namespace {
 
-constexpr float PI = std::numbers::pi_v<float>;
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
 std::chrono::nanoseconds seconds(double s) {
