@@ -9,6 +9,7 @@
 
 #include "client/world/motion.hpp"
 #include "engine/app/app.hpp"
+#include "tests/client/gaits.hpp"
 #include "tests/client/pi.hpp"
 
 namespace client {
@@ -54,8 +55,6 @@ struct MotionApp {
 
 const EntityId HERO{EntityId::Player{"k1"}};
 const EntityId MOB{EntityId::Mob{7}};
-const Moving RUNNING{0.0f, true, true};
-const Moving WALKING{0.0f, true, false};
 
 TEST(ActorMotion, MovesAtTheServersSpeedsCatchingUpAndSnapping) {
   struct Case {
