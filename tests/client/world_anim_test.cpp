@@ -8,6 +8,7 @@
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/transform/transform.hpp"
+#include "tests/client/gaits.hpp"
 
 namespace client {
 namespace {
@@ -72,9 +73,6 @@ struct AnimClient : HeadlessClient {
     world().resource_mut<engine::Messages<FxEvent>>()->emit(FxEvent{attack});
   }
 };
-
-const Moving RUNNING{0.0f, true, true};
-const Moving WALKING{0.0f, true, false};
 
 // The character list and the creation screen show their heroes walking and idling as the world does.
 TEST(AnimControl, AnimatesInTheWorldAndOnTheCharacterScreensOnly) {

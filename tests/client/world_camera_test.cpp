@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -12,11 +11,10 @@
 #include "engine/input/input_plugin.hpp"
 #include "shared/houses.hpp"
 #include "shared/map.hpp"
+#include "tests/client/pi.hpp"
 
 namespace client {
 namespace {
-
-constexpr float PI = std::numbers::pi_v<float>;
 
 // The camera systems alone on a bare app.
 struct CameraApp {

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <numbers>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -10,11 +9,10 @@
 #include "client/world/sync_entities.hpp"
 #include "engine/app/app.hpp"
 #include "engine/transform/transform_plugin.hpp"
+#include "tests/client/pi.hpp"
 
 namespace client {
 namespace {
-
-constexpr float PI = std::numbers::pi_v<float>;
 
 float angle_between(const glm::quat& a, const glm::quat& b) {
   return 2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(a, b))));

@@ -3,18 +3,18 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <optional>
 
 #include <glm/gtc/quaternion.hpp>
 
 #include "client/world/motion.hpp"
 #include "engine/app/app.hpp"
+#include "tests/client/gaits.hpp"
+#include "tests/client/pi.hpp"
 
 namespace client {
 namespace {
 
-constexpr float PI = std::numbers::pi_v<float>;
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
 std::chrono::nanoseconds seconds(double s) {
@@ -55,8 +55,6 @@ struct MotionApp {
 
 const EntityId HERO{EntityId::Player{"k1"}};
 const EntityId MOB{EntityId::Mob{7}};
-const Moving RUNNING{0.0f, true, true};
-const Moving WALKING{0.0f, true, false};
 
 TEST(ActorMotion, MovesAtTheServersSpeedsCatchingUpAndSnapping) {
   struct Case {

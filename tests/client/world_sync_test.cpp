@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <numbers>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -12,11 +11,11 @@
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/scene/scene.hpp"
 #include "shared/map.hpp"
+#include "tests/client/pi.hpp"
 
 namespace client {
 namespace {
 
-constexpr float PI = std::numbers::pi_v<float>;
 constexpr float DT = 1.0f / 64.0f;  // exact in binary, so sums of it compare exactly
 
 // What a change filter on the targets saw since the probe's previous run.

@@ -13,7 +13,7 @@ namespace {
 using namespace engine;
 using nlohmann::json;
 
-struct Case {
+struct BrokenFile {
   const char* name;
   // Writes "bad.glb" or "bad.gltf" (and whatever else it needs) into the folder; returns the file to load.
   std::function<std::string(const fixture::TempAssetDir&)> write;
@@ -32,7 +32,7 @@ std::string write_changed(const fixture::TempAssetDir& dir,
   return write_glb(dir, std::move(b));
 }
 
-const Case cases[] = {
+const BrokenFile broken_files[] = {
     {"bad json",
      [](const auto& dir) {
        dir.write("bad.gltf", std::string("{ \"asset\": { \"version\": "));
@@ -256,7 +256,7 @@ const Case cases[] = {
 };
 
 TEST(GltfMalformed, EveryKindFailsWithOneWarningNamingTheFile) {
-  for (const Case& c : cases) {
+  for (const BrokenFile& c : broken_files) {
     SCOPED_TRACE(c.name);
     fixture::TempAssetDir dir;
     const std::string file = c.write(dir);
