@@ -155,7 +155,9 @@ TEST(ScreenLayout, EachKindOfButtonKeepsItsSizeCaptionAndCorners) {
     EXPECT_EQ(app.world().get<engine::LayoutBox>(button)->size, c.size);
     const auto* corners = app.world().get<engine::BorderRadius>(button);
     EXPECT_EQ(corners != nullptr, c.rounded);
-    if (corners) EXPECT_EQ(*corners, engine::BorderRadius::all(6.0f));
+    if (corners) {
+      EXPECT_EQ(*corners, engine::BorderRadius::all(6.0f));
+    }
     EXPECT_EQ(app.world().has<MenuButton>(button), c.hovers);
   }
 }

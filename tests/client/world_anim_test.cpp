@@ -92,7 +92,9 @@ TEST(AnimControl, AnimatesInTheWorldAndOnTheCharacterScreensOnly) {
     client.frames(2);
     EXPECT_EQ(client.ctl(e).state != AnimState::None, c.animated);
     EXPECT_EQ(client.ctl(e).player.has_value(), c.animated);
-    if (c.animated) EXPECT_EQ(client.slot_playing(e), AnimSlot::Walk);
+    if (c.animated) {
+      EXPECT_EQ(client.slot_playing(e), AnimSlot::Walk);
+    }
   }
 }
 
