@@ -181,6 +181,24 @@ std::optional<std::vector<BakedRegion>> bake_all_regions(const engine::Gltf& tre
   return regions;
 }
 
+namespace {
+
+bool same_places(const std::vector<HousePlacement>& places,
+                 const std::vector<shared::HouseSnapshot>& houses) {
+  return std::equal(places.begin(), places.end(), houses.begin(), houses.end(),
+                    [](const HousePlacement& place, const shared::HouseSnapshot& house) {
+                      return place == HousePlacement{house.tx, house.ty, house.kind, house.facing};
+                    });
+}
+
+void keep_places(std::vector<HousePlacement>& places, const std::vector<shared::HouseSnapshot>& houses) {
+  places.clear();
+  for (const shared::HouseSnapshot& house : houses)
+    places.push_back({house.tx, house.ty, house.kind, house.facing});
+}
+
+}  // namespace
+
 TileSet house_covered_tiles(const shared::WorldSnapshot& snapshot) {
   TileSet tiles;
   for (const shared::HouseSnapshot& house : snapshot.houses) {
@@ -237,6 +255,10 @@ void merge_props(engine::Deferred commands, engine::Resource<PropBake> bake,
   const engine::Gltf* tree = models->get(assets->tree_model);
   const engine::Gltf* rock = models->get(assets->rock_model);
   if (!tree || !rock) return;
+  // Most frames change neither, and the sets below cost a tree of tiles each.
+  if (bake.read().baked && !depleted.is_changed() &&
+      same_places(bake.read().house_places, world->snapshot.houses))
+    return;
   TileSet houses = house_covered_tiles(world->snapshot);
   TileSet depleted_now = ordered(*depleted);
 
@@ -251,10 +273,15 @@ void merge_props(engine::Deferred commands, engine::Resource<PropBake> bake,
     bake->baked = true;
     bake->depleted = std::move(depleted_now);
     bake->houses = std::move(houses);
+    keep_places(bake->house_places, world->snapshot.houses);
     return;
   }
 
-  if (depleted_now == bake.read().depleted && houses == bake.read().houses) return;
+  if (depleted_now == bake.read().depleted && houses == bake.read().houses) {
+    if (!same_places(bake.read().house_places, world->snapshot.houses))
+      keep_places(bake->house_places, world->snapshot.houses);
+    return;
+  }
   for (const MergedProps& region : affected_regions(bake.read(), depleted_now, houses)) {
     for (auto [entity, at] : merged) {
       if (at == region) commands.despawn_recursive(entity);
@@ -265,6 +292,7 @@ void merge_props(engine::Deferred commands, engine::Resource<PropBake> bake,
   }
   bake->depleted = std::move(depleted_now);
   bake->houses = std::move(houses);
+  keep_places(bake->house_places, world->snapshot.houses);
 }
 
 }  // namespace client

@@ -31,10 +31,21 @@ inline constexpr int32_t LAST_REGION_ROW = shared::MAP_HEIGHT / REGION_TILES;   
 // A glTF material of a prop model (its converted standard material), or none for a primitive without one.
 using PropMaterialKey = std::optional<engine::Handle<engine::StandardMaterial>>;
 
+// Where a house stands and how big it is: all of it that decides the tiles it covers.
+struct HousePlacement {
+  int32_t tx = 0;
+  int32_t ty = 0;
+  shared::HouseKind kind = shared::HouseKind::House;
+  shared::HouseFacing facing = shared::HouseFacing::South;
+  bool operator==(const HousePlacement&) const = default;
+};
+
 struct PropBake {
   std::map<PropMaterialKey, engine::Handle<engine::StandardMaterial>> materials;  // never emptied
   TileSet depleted;  // what the last bake took into account
   TileSet houses;
+  // The houses behind `houses`, so that a frame whose houses stand as they stood sets up no tiles.
+  std::vector<HousePlacement> house_places;
   bool baked = false;
 };
 
