@@ -90,9 +90,16 @@ struct PoolView {
   bool exists() const { return dense != nullptr; }
   // `hint` is the entity's place in the pool that drives the loop: pools filled together line up, and
   // the driver itself always does, so the sparse lookup is only the fallback.
+  // `at` holds this term's place for the loop's previous entity: entities spawned together sit one
+  // after another in every pool, so the place after it is the next best guess.
   [[gnu::always_inline]] bool locate(Entity e, uint32_t& at, uint32_t hint) const {
     if (hint < size && std::bit_cast<uint64_t>(dense[hint]) == std::bit_cast<uint64_t>(e)) {
       at = hint;
+      return true;
+    }
+    if (const uint32_t next = at + 1;
+        next < size && std::bit_cast<uint64_t>(dense[next]) == std::bit_cast<uint64_t>(e)) {
+      at = next;
       return true;
     }
     if (e.index >= sparse_size) return false;  // also when the pool does not exist

@@ -142,7 +142,7 @@ struct RenderFrame {
   std::vector<Frustum> frustums;                // one per view
   std::vector<std::pair<Entity, bool>> unseen;  // drawables still without a `ViewVisibility`
   // What one piece of a culling loop split over threads keeps to itself until the pieces are merged.
-  struct CullShare {
+  struct alignas(64) CullShare {  // a cache line of its own: threads write their shares side by side
     std::vector<std::pair<Entity, bool>> unseen;
     Entity flipped;   // one entity whose `ViewVisibility` it rewrote
     Tick latest = 0;  // its note of the pool's latest change

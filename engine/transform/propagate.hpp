@@ -35,7 +35,7 @@ struct PropagationScratch {
   static constexpr uint32_t none = UINT32_MAX;
   // One share of the dirty subtrees, walked by one thread: its subtrees' roots `tops[first, last)` and
   // what it keeps to itself until the shares are merged in order.
-  struct Share {
+  struct alignas(64) Share {  // a cache line of its own: threads write their shares side by side
     std::size_t first = 0, last = 0;
     std::vector<glm::mat4> matrices;
     std::vector<std::pair<Entity, glm::mat4>> inserts;  // entities still without a `WorldTransform`
