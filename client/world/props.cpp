@@ -181,24 +181,6 @@ std::optional<std::vector<BakedRegion>> bake_all_regions(const engine::Gltf& tre
   return regions;
 }
 
-namespace {
-
-bool same_places(const std::vector<HousePlacement>& places,
-                 const std::vector<shared::HouseSnapshot>& houses) {
-  return std::equal(places.begin(), places.end(), houses.begin(), houses.end(),
-                    [](const HousePlacement& place, const shared::HouseSnapshot& house) {
-                      return place == HousePlacement{house.tx, house.ty, house.kind, house.facing};
-                    });
-}
-
-void keep_places(std::vector<HousePlacement>& places, const std::vector<shared::HouseSnapshot>& houses) {
-  places.clear();
-  for (const shared::HouseSnapshot& house : houses)
-    places.push_back({house.tx, house.ty, house.kind, house.facing});
-}
-
-}  // namespace
-
 TileSet house_covered_tiles(const shared::WorldSnapshot& snapshot) {
   TileSet tiles;
   for (const shared::HouseSnapshot& house : snapshot.houses) {

@@ -14,6 +14,7 @@
 
 #include "client/app/state.hpp"
 #include "client/world/assets.hpp"
+#include "client/world/house_places.hpp"
 #include "client/world/tile_set.hpp"
 #include "engine/app/system_param.hpp"
 #include "engine/scene/gltf.hpp"
@@ -30,15 +31,6 @@ inline constexpr int32_t LAST_REGION_ROW = shared::MAP_HEIGHT / REGION_TILES;   
 
 // A glTF material of a prop model (its converted standard material), or none for a primitive without one.
 using PropMaterialKey = std::optional<engine::Handle<engine::StandardMaterial>>;
-
-// Where a house stands and how big it is: all of it that decides the tiles it covers.
-struct HousePlacement {
-  int32_t tx = 0;
-  int32_t ty = 0;
-  shared::HouseKind kind = shared::HouseKind::House;
-  shared::HouseFacing facing = shared::HouseFacing::South;
-  bool operator==(const HousePlacement&) const = default;
-};
 
 struct PropBake {
   std::map<PropMaterialKey, engine::Handle<engine::StandardMaterial>> materials;  // never emptied
