@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client/world/assets.hpp"
+#include "engine/app/task_pool.hpp"
 #include "engine/assets/asset_server.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/scene.hpp"
@@ -60,6 +61,13 @@ inline shared::WorldSnapshot crowd() {
     snapshot.houses.push_back(h);
   }
   return snapshot;
+}
+
+// The frame's big loops on `threads` threads (the benchmark's argument; 1 runs them serially).
+inline void use_threads(engine::World& world, int64_t threads) {
+  auto* pool = world.resource<engine::TaskPool>();
+  if (!pool || pool->threads() != static_cast<std::size_t>(threads))
+    world.insert_resource(engine::TaskPool(static_cast<std::size_t>(threads)));
 }
 
 // Every model of the crowd loaded and instanced.

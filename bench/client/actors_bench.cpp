@@ -141,6 +141,7 @@ void frame(benchmark::State& state, bool stepping) {
     state.SkipWithError("the crowd did not load");
     return;
   }
+  bench_crowd::use_threads(crowd.app.world(), state.range(0));
   float dx = 0.05f;
   for (auto _ : state) {
     if (stepping) crowd.step_everyone(dx = -dx);
@@ -238,8 +239,9 @@ void BM_CrowdMotionEveryoneStepsCorpsesFalling(benchmark::State& state) {
 BENCHMARK(BM_CrowdMotionEveryoneSteps)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrowdMotionEveryoneStepsCorpsesFalling)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrowdAnimateWalks)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CrowdFrameStill)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CrowdFrameEveryoneSteps)->Unit(benchmark::kMicrosecond);
+// The frame on the engine's default threads and on one.
+BENCHMARK(BM_CrowdFrameStill)->Unit(benchmark::kMicrosecond)->ArgName("threads")->Arg(4)->Arg(1);
+BENCHMARK(BM_CrowdFrameEveryoneSteps)->Unit(benchmark::kMicrosecond)->ArgName("threads")->Arg(4)->Arg(1);
 BENCHMARK(BM_CrowdSyncStill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrowdSyncEveryoneSteps)->Unit(benchmark::kMicrosecond);
 

@@ -204,6 +204,7 @@ void BM_GearCrowdFrameStill(benchmark::State& state) {
   }
   // The meshes the renderer gathers each frame, the items' among them.
   state.counters["meshes"] = static_cast<double>(crowd.app.world().query<const engine::MeshRef>().count());
+  bench_crowd::use_threads(crowd.app.world(), state.range(0));
   for (auto _ : state)
     crowd.app.update();
 }
@@ -333,6 +334,7 @@ BENCHMARK(BM_GearSystemsDressed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WearSystemsDressed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GearSystemsCrowdArriving)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_GearAttachGripsEdited)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GearCrowdFrameStill)->Unit(benchmark::kMicrosecond);
+// On the engine's default threads and on one.
+BENCHMARK(BM_GearCrowdFrameStill)->Unit(benchmark::kMicrosecond)->ArgName("threads")->Arg(4)->Arg(1);
 
 }  // namespace

@@ -38,8 +38,13 @@ void rebake_house_paths(engine::Deferred commands, engine::Resource<const WorldS
                         engine::Query<engine::Entity, const TerrainChunk> chunks,
                         engine::Resource<PavedTiles> paved,
                         engine::Resource<engine::AssetStore<engine::Mesh>> meshes) {
+  // Most frames move no house, and the set below is a tree of tiles.
+  if (same_places(paved.read().house_places, world->snapshot.houses)) return;
   TileSet next = paved_tiles(world->snapshot.houses);
-  if (next == paved.read().tiles) return;
+  if (next == paved.read().tiles) {
+    keep_places(paved->house_places, world->snapshot.houses);
+    return;
+  }
   const std::vector<TerrainChunk> dirty = dirty_chunks(paved.read().tiles, next);
   const PavedLookup lookup(next.begin(), next.end());
   for (const TerrainChunk& chunk : dirty) {
@@ -49,6 +54,7 @@ void rebake_house_paths(engine::Deferred commands, engine::Resource<const WorldS
     spawn_chunk(commands, *meshes, *assets, chunk.cx, chunk.cz, lookup);
   }
   paved->tiles = std::move(next);
+  keep_places(paved->house_places, world->snapshot.houses);
 }
 
 }  // namespace client

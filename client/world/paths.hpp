@@ -7,6 +7,7 @@
 
 #include "client/app/state.hpp"
 #include "client/world/assets.hpp"
+#include "client/world/house_places.hpp"
 #include "client/world/terrain.hpp"
 #include "client/world/tile_set.hpp"
 #include "engine/app/system_param.hpp"
@@ -18,6 +19,7 @@ namespace client {
 // The paving the chunk meshes show.
 struct PavedTiles {
   TileSet tiles;
+  std::vector<HousePlacement> house_places;  // the houses behind `tiles`
 };
 
 // The ring and footprint of every building, without the sea tiles.

@@ -237,6 +237,10 @@ void merge_props(engine::Deferred commands, engine::Resource<PropBake> bake,
   const engine::Gltf* tree = models->get(assets->tree_model);
   const engine::Gltf* rock = models->get(assets->rock_model);
   if (!tree || !rock) return;
+  // Most frames change neither, and the sets below cost a tree of tiles each.
+  if (bake.read().baked && !depleted.is_changed() &&
+      same_places(bake.read().house_places, world->snapshot.houses))
+    return;
   TileSet houses = house_covered_tiles(world->snapshot);
   TileSet depleted_now = ordered(*depleted);
 
@@ -251,10 +255,15 @@ void merge_props(engine::Deferred commands, engine::Resource<PropBake> bake,
     bake->baked = true;
     bake->depleted = std::move(depleted_now);
     bake->houses = std::move(houses);
+    keep_places(bake->house_places, world->snapshot.houses);
     return;
   }
 
-  if (depleted_now == bake.read().depleted && houses == bake.read().houses) return;
+  if (depleted_now == bake.read().depleted && houses == bake.read().houses) {
+    if (!same_places(bake.read().house_places, world->snapshot.houses))
+      keep_places(bake->house_places, world->snapshot.houses);
+    return;
+  }
   for (const MergedProps& region : affected_regions(bake.read(), depleted_now, houses)) {
     for (auto [entity, at] : merged) {
       if (at == region) commands.despawn_recursive(entity);
@@ -265,6 +274,7 @@ void merge_props(engine::Deferred commands, engine::Resource<PropBake> bake,
   }
   bake->depleted = std::move(depleted_now);
   bake->houses = std::move(houses);
+  keep_places(bake->house_places, world->snapshot.houses);
 }
 
 }  // namespace client

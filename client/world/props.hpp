@@ -14,6 +14,7 @@
 
 #include "client/app/state.hpp"
 #include "client/world/assets.hpp"
+#include "client/world/house_places.hpp"
 #include "client/world/tile_set.hpp"
 #include "engine/app/system_param.hpp"
 #include "engine/scene/gltf.hpp"
@@ -35,6 +36,8 @@ struct PropBake {
   std::map<PropMaterialKey, engine::Handle<engine::StandardMaterial>> materials;  // never emptied
   TileSet depleted;  // what the last bake took into account
   TileSet houses;
+  // The houses behind `houses`, so that a frame whose houses stand as they stood sets up no tiles.
+  std::vector<HousePlacement> house_places;
   bool baked = false;
 };
 

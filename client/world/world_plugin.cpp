@@ -100,7 +100,7 @@ void teardown_game(engine::Deferred commands,
     commands.despawn_recursive(entity);
   zoom->value = 1.0f;
   move->dir = {0.0f, 0.0f};  // the run/walk choice stays
-  paved->tiles.clear();
+  *paved = PavedTiles{};
   // The ghost and hint went with the other game entities.
   *placing = PlacingDeed{};
   // The merged props went with the other game entities; the next stay bakes them anew.

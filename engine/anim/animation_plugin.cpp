@@ -1,5 +1,6 @@
 #include "engine/anim/animation_plugin.hpp"
 
+#include <algorithm>
 #include <span>
 
 #include <glm/common.hpp>
@@ -17,6 +18,9 @@ namespace engine {
 namespace {
 
 using PlayingClip = AnimationBindings::PlayingClip;
+
+// More pieces than threads, so that a thread that finishes early takes another.
+constexpr std::size_t PIECES_PER_THREAD = 4;
 
 const AnimationGraph* graph_of(StoreLookup<AnimationGraph>& graphs, const AnimationGraphRef* ref) {
   return ref ? graphs.get(ref->handle) : nullptr;
@@ -156,7 +160,8 @@ void animate_targets(Query<Entity, const AnimationPlayer, Optional<const Animati
                      Query<Entity, Changed<AnimatedNode>> changed_nodes, Removed<AnimatedNode> removed_nodes,
                      Query<Transform> transforms, OptionalResource<const AssetStore<AnimationGraph>> graphs,
                      OptionalResource<const AssetStore<AnimationClip>> clips,
-                     OptionalResource<AnimationStats> stats, SystemLocal<AnimationBindings> bindings) {
+                     OptionalResource<AnimationStats> stats, OptionalResource<const TaskPool> tasks,
+                     SystemLocal<AnimationBindings> bindings) {
   // Node sets: only players whose nodes came, went or changed gather them again, all in one pass.
   bool regather = false;
   for (const Entity node : removed_nodes) {
@@ -194,67 +199,98 @@ void animate_targets(Query<Entity, const AnimationPlayer, Optional<const Animati
     }
   }
 
-  StoreLookup<AnimationGraph> graph_store(graphs.get());
-  StoreLookup<AnimationClip> clip_store(clips.get());
-  auto& playing = bindings->scratch_playing;
-  auto& keys = bindings->scratch_keys;
-  for (auto [entity, player, ref] : players) {
-    if (player.active().empty()) continue;
-    const AnimationGraph* graph = graph_of(graph_store, ref);
-    if (!graph) continue;
-    AnimationBindings::Player& binding = binding_for(*bindings, entity);
-    if (binding.nodes.empty()) continue;
+  // Every player's binding exists before the pieces start, so that none of them grows the table.
+  uint32_t slots = static_cast<uint32_t>(bindings->by_slot.size());
+  for (const auto& item : players)
+    slots = std::max(slots, std::get<0>(item).index + 1);
+  bindings->by_slot.resize(slots);
 
-    keys.clear();
-    playing.clear();
-    for (const ActiveAnimation& animation : player.active()) {
-      const AnimationClip* clip = clip_of(clip_store, *graph, animation.node);
-      const AssetId id = animation.node < graph->nodes.size() ? graph->nodes[animation.node].clip.id : 0;
-      keys.push_back(
-          {animation.node, clip ? id : 0, clip ? clip_store.revision(graph->nodes[animation.node].clip) : 0});
-      if (clip)
-        playing.push_back({clip, sample_time(animation.elapsed, clip->duration, animation.repeat), 1.0f});
-    }
-    if (playing.empty()) continue;
-    const uint64_t graph_revision = graph_store.revision(ref->handle);
-    if (binding.channels_stale || binding.keys != keys || binding.graph != ref->handle.id ||
-        binding.graph_revision != graph_revision) {
-      binding.channels_stale = false;
-      binding.keys = keys;
-      binding.graph = ref->handle.id;
-      binding.graph_revision = graph_revision;
-      binding.playing.clear();
-      binding.weights.clear();
-      for (std::size_t a = 0; a < player.active().size(); ++a) {
-        if (keys[a].clip == 0) continue;
-        binding.playing.push_back(static_cast<uint32_t>(a));
-        binding.weights.push_back(graph->effective_weight(player.active()[a].node));
+  // Players drive disjoint nodes, so the pieces share no value: each notes the transform pool's latest
+  // change and its count by itself, merged below in piece order.
+  const std::size_t threads = tasks ? tasks->threads() : 1;
+  const std::size_t pieces = threads == 1 ? 1 : threads * PIECES_PER_THREAD;
+  if (bindings->shares.size() < pieces) bindings->shares.resize(pieces);
+  const uint32_t size = players.driver_size();
+  const auto pose_piece = [&](std::size_t piece) {
+    AnimationBindings::Share& share = bindings->shares[piece];
+    share.bindings_built = 0;
+    share.written = Entity{};
+    share.latest = 0;
+    StoreLookup<AnimationGraph> graph_store(graphs.get());
+    StoreLookup<AnimationClip> clip_store(clips.get());
+    auto& playing = share.playing;
+    auto& keys = share.keys;
+    const auto from = static_cast<uint32_t>(size * piece / pieces);
+    const auto to = static_cast<uint32_t>(size * (piece + 1) / pieces);
+    for (auto [entity, player, ref] : players.range(from, to)) {
+      if (player.active().empty()) continue;
+      const AnimationGraph* graph = graph_of(graph_store, ref);
+      if (!graph) continue;
+      AnimationBindings::Player& binding = binding_for(*bindings, entity);
+      if (binding.nodes.empty()) continue;
+
+      keys.clear();
+      playing.clear();
+      for (const ActiveAnimation& animation : player.active()) {
+        const AnimationClip* clip = clip_of(clip_store, *graph, animation.node);
+        const AssetId id = animation.node < graph->nodes.size() ? graph->nodes[animation.node].clip.id : 0;
+        keys.push_back({animation.node, clip ? id : 0,
+                        clip ? clip_store.revision(graph->nodes[animation.node].clip) : 0});
+        if (clip)
+          playing.push_back({clip, sample_time(animation.elapsed, clip->duration, animation.repeat), 1.0f});
       }
-      bind_channels(binding, playing);
-      classify_nodes(binding, playing);
-      if (stats) ++stats->bindings_built;
-    }
-    for (std::size_t c = 0; c < playing.size(); ++c)
-      playing[c].weight = binding.weights[c];
+      if (playing.empty()) continue;
+      const uint64_t graph_revision = graph_store.revision(ref->handle);
+      if (binding.channels_stale || binding.keys != keys || binding.graph != ref->handle.id ||
+          binding.graph_revision != graph_revision) {
+        binding.channels_stale = false;
+        binding.keys = keys;
+        binding.graph = ref->handle.id;
+        binding.graph_revision = graph_revision;
+        binding.playing.clear();
+        binding.weights.clear();
+        for (std::size_t a = 0; a < player.active().size(); ++a) {
+          if (keys[a].clip == 0) continue;
+          binding.playing.push_back(static_cast<uint32_t>(a));
+          binding.weights.push_back(graph->effective_weight(player.active()[a].node));
+        }
+        bind_channels(binding, playing);
+        classify_nodes(binding, playing);
+        ++share.bindings_built;
+      }
+      for (std::size_t c = 0; c < playing.size(); ++c)
+        playing[c].weight = binding.weights[c];
 
-    using NodePose = AnimationBindings::Player::NodePose;
-    const std::size_t count = playing.size();
-    for (std::size_t n = 0; n < binding.nodes.size(); ++n) {
-      const NodePose pose = binding.poses[n];
-      if (pose == NodePose::Untouched) continue;
-      const auto item = transforms.get(binding.nodes[n]);
-      if (!item) continue;
-      const Mut<Transform> transform = std::get<0>(*item);
-      // Still as this system left it, so sampling again would give what it holds.
-      if (pose == NodePose::Fixed && binding.posed_at != 0 && transform.last_changed() <= binding.posed_at)
-        continue;
-      bool touched = false;
-      const Transform posed =
-          blend(playing, std::span<const uint32_t>(binding.channels).subspan(n * count, count),
-                transform.read(), touched);
-      if (touched && posed != transform.read()) *transform = posed;
+      using NodePose = AnimationBindings::Player::NodePose;
+      const std::size_t count = playing.size();
+      for (std::size_t n = 0; n < binding.nodes.size(); ++n) {
+        const NodePose pose = binding.poses[n];
+        if (pose == NodePose::Untouched) continue;
+        const auto item = transforms.get(binding.nodes[n]);
+        if (!item) continue;
+        const Mut<Transform> transform = std::get<0>(*item).noting_latest_in(&share.latest);
+        // Still as this system left it, so sampling again would give what it holds.
+        if (pose == NodePose::Fixed && binding.posed_at != 0 && transform.last_changed() <= binding.posed_at)
+          continue;
+        bool touched = false;
+        const Transform posed =
+            blend(playing, std::span<const uint32_t>(binding.channels).subspan(n * count, count),
+                  transform.read(), touched);
+        if (touched && posed != transform.read()) *transform = posed, share.written = binding.nodes[n];
+      }
+      binding.posed_at = transforms.ticks().this_run;
     }
-    binding.posed_at = transforms.ticks().this_run;
+  };
+  if (tasks) {
+    tasks->run(pieces, pose_piece);
+  } else {
+    pose_piece(0);
+  }
+  for (std::size_t piece = 0; piece < pieces; ++piece) {
+    const AnimationBindings::Share& share = bindings->shares[piece];
+    if (stats) stats->bindings_built += share.bindings_built;
+    // Written again with the same stamp, through the pool's own note.
+    if (!share.written.is_null()) std::get<0>(*transforms.get(share.written)).write();
   }
 }
 

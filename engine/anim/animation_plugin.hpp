@@ -8,6 +8,7 @@
 #include "engine/anim/player.hpp"
 #include "engine/anim/target_id.hpp"
 #include "engine/app/app.hpp"
+#include "engine/app/task_pool.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/removed.hpp"
@@ -66,14 +67,23 @@ struct AnimationBindings {
     float time = 0.0f;
     float weight = 1.0f;
   };
+  // One piece of the players, posed by one thread, with what it keeps to itself until the pieces are
+  // merged in order.
+  struct alignas(64) Share {  // a cache line of its own: threads write their shares side by side
+    std::vector<ClipKey> keys;
+    std::vector<PlayingClip> playing;
+    uint64_t bindings_built = 0;
+    Entity written;   // one node whose transform it wrote
+    Tick latest = 0;  // its note of the transform pool's latest change
+  };
   std::vector<Player> by_slot;        // by the player entity's slot
   std::vector<Entity> owner_of_node;  // by the node entity's slot: the player it was bound to
-  std::vector<ClipKey> scratch_keys;
-  std::vector<PlayingClip> scratch_playing;
+  std::vector<Share> shares;          // kept with their buffers; only the first few may be in use
 };
 
 // Advances every `AnimationPlayer` by the frame time and writes the sampled poses into the `Transform`s
-// of the nodes it drives. Nodes of the same player blend by their graph weights.
+// of the nodes it drives. Nodes of the same player blend by their graph weights. Players are posed in
+// pieces on the threads of a `TaskPool`, with the same results as on one.
 void advance_animations(Query<AnimationPlayer, Optional<const AnimationGraphRef>> players,
                         OptionalResource<const Time> time,
                         OptionalResource<const AssetStore<AnimationGraph>> graphs,
@@ -84,7 +94,8 @@ void animate_targets(Query<Entity, const AnimationPlayer, Optional<const Animati
                      Query<Entity, Changed<AnimatedNode>> changed_nodes, Removed<AnimatedNode> removed_nodes,
                      Query<Transform> transforms, OptionalResource<const AssetStore<AnimationGraph>> graphs,
                      OptionalResource<const AssetStore<AnimationClip>> clips,
-                     OptionalResource<AnimationStats> stats, SystemLocal<AnimationBindings> bindings);
+                     OptionalResource<AnimationStats> stats, OptionalResource<const TaskPool> tasks,
+                     SystemLocal<AnimationBindings> bindings);
 
 struct AnimationPlugin final : Plugin {
   void build(App& app) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -51,6 +52,13 @@ class Mut {
   T* operator->() const { return &write(); }
   // When the value was last written (or added).
   Tick last_changed() const { return *changed_; }
+  // The same access, noting the pool's latest change in `latest` instead: a loop split over threads
+  // gives each its own note, and one write through the pool's own note afterwards merges them.
+  Mut noting_latest_in(Tick* latest) const {
+    Mut other = *this;
+    other.latest_ = latest;
+    return other;
+  }
 
  private:
   T* value_ = nullptr;
@@ -82,9 +90,16 @@ struct PoolView {
   bool exists() const { return dense != nullptr; }
   // `hint` is the entity's place in the pool that drives the loop: pools filled together line up, and
   // the driver itself always does, so the sparse lookup is only the fallback.
+  // `at` holds this term's place for the loop's previous entity: entities spawned together sit one
+  // after another in every pool, so the place after it is the next best guess.
   [[gnu::always_inline]] bool locate(Entity e, uint32_t& at, uint32_t hint) const {
     if (hint < size && std::bit_cast<uint64_t>(dense[hint]) == std::bit_cast<uint64_t>(e)) {
       at = hint;
+      return true;
+    }
+    if (const uint32_t next = at + 1;
+        next < size && std::bit_cast<uint64_t>(dense[next]) == std::bit_cast<uint64_t>(e)) {
+      at = next;
       return true;
     }
     if (e.index >= sparse_size) return false;  // also when the pool does not exist
@@ -290,12 +305,22 @@ class Query {
   };
 
   // A change filter whose pool changed nothing since the last run skips the loop outright.
-  Iterator begin() const {
-    const bool news =
-        std::apply([&](const auto&... term) { return (detail::may_match(term, ticks_) && ...); }, terms_);
-    return Iterator(this, news ? 0 : driver_size_);
-  }
+  Iterator begin() const { return Iterator(this, news() ? 0 : driver_size_); }
   Iterator end() const { return Iterator(this, driver_size_); }
+
+  // The items at places [from, to) of the pool that drives the loop (see `driver_size`), so that a
+  // loop can be cut into pieces that together visit what the whole loop would, in the same order.
+  struct Range {
+    Iterator first, last;
+    Iterator begin() const { return first; }
+    Iterator end() const { return last; }
+  };
+  Range range(uint32_t from, uint32_t to) const {
+    to = std::min(to, driver_size_);
+    const Iterator last(this, to);
+    return {news() ? Iterator(this, std::min(from, to)) : last, last};
+  }
+  uint32_t driver_size() const { return driver_size_; }
 
   std::optional<Item> get(Entity e) const {
     Slots slots{};
@@ -326,6 +351,10 @@ class Query {
 
  private:
   using TermViews = std::tuple<detail::QueryTerm<Terms>...>;
+
+  bool news() const {
+    return std::apply([&](const auto&... term) { return (detail::may_match(term, ticks_) && ...); }, terms_);
+  }
 
   bool match(Entity e, Slots& slots) const {
     return match_from<0>(terms_, ticks_, e, slots, ComponentPool::absent);

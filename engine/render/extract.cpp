@@ -6,6 +6,7 @@
 #include <span>
 #include <tuple>
 
+#include "engine/app/task_pool.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/assets/store_lookup.hpp"
 #include "engine/ecs/messages.hpp"
@@ -149,12 +150,16 @@ bool seen_by_any(const RenderFrame& frame, const Common& common) {
   return false;
 }
 
-void flag(RenderFrame& frame, Entity entity, Mut<ViewVisibility> flag, bool visible) {
+// Writes the flag when it changes, or files the entity among those still without one; true when it wrote.
+bool flag(std::vector<std::pair<Entity, bool>>& unseen, Entity entity, Mut<ViewVisibility> flag,
+          bool visible) {
   if (!flag) {
-    frame.unseen.emplace_back(entity, visible);
+    unseen.emplace_back(entity, visible);
   } else if (flag.read().visible != visible) {
     flag->visible = visible;
+    return true;
   }
+  return false;
 }
 
 // Appends the item (made in place by `fill`), culls it in every view and files it into each view's list.
@@ -164,7 +169,7 @@ template <class Fill>
 void add_draw(const World& world, RenderFrame& frame, const Common& common, Mut<ViewVisibility> visibility,
               Fill&& fill) {
   const bool in_any_view = seen_by_any(frame, common);
-  flag(frame, common.entity, visibility, in_any_view);
+  flag(frame.unseen, common.entity, visibility, in_any_view);
   const bool deformed = skinned(common.skin);
   if (deformed && !in_any_view) return;
   const auto index = static_cast<uint32_t>(frame.draws.size());
@@ -239,19 +244,49 @@ void free_idle_materials(RenderFrame& frame) {
   }
 }
 
-// A frame that draws nothing looks only at what culling needs.
+// More pieces than threads, so that a thread that finishes early takes another.
+constexpr std::size_t CULL_PIECES_PER_THREAD = 4;
+
+// A frame that draws nothing looks only at what culling needs. The loop is cut into pieces over the
+// engine's threads: each piece reads the world and its own store lookup, and keeps its new entities
+// and its note of the flags' latest change to itself until they are merged in piece order below.
 template <class M>
 void cull_material(World& world, RenderFrame& frame) {
   const auto* store = world.resource<AssetStore<M>>();
   if (!store) return;
-  StoreLookup<M> materials(store);
-  for (auto [entity, transform, material, visibility, aabb, skin, flag_value] :
-       world.query<Entity, const WorldTransform, With<MeshRef>, const MaterialRef<M>,
-                   Optional<const EffectiveVisibility>, Optional<const Aabb>, Optional<const SkinnedMesh>,
-                   Optional<ViewVisibility>>()) {
-    if (!shown(visibility) || !materials.get(material.handle)) continue;
-    const Common common{entity, &transform, {}, aabb, true, true, skin};
-    flag(frame, entity, flag_value, seen_by_any(frame, common));
+  const auto query = world.query<Entity, const WorldTransform, With<MeshRef>, const MaterialRef<M>,
+                                 Optional<const EffectiveVisibility>, Optional<const Aabb>,
+                                 Optional<const SkinnedMesh>, Optional<ViewVisibility>>();
+  const TaskPool* tasks = world.resource<TaskPool>();
+  const std::size_t threads = tasks ? tasks->threads() : 1;
+  const std::size_t pieces = threads == 1 ? 1 : threads * CULL_PIECES_PER_THREAD;
+  if (frame.cull_shares.size() < pieces) frame.cull_shares.resize(pieces);
+  const uint32_t size = query.driver_size();
+  const auto cull_piece = [&](std::size_t piece) {
+    RenderFrame::CullShare& share = frame.cull_shares[piece];
+    share.unseen.clear();
+    share.flipped = Entity{};
+    share.latest = 0;
+    StoreLookup<M> materials(store);
+    const auto from = static_cast<uint32_t>(size * piece / pieces);
+    const auto to = static_cast<uint32_t>(size * (piece + 1) / pieces);
+    for (auto [entity, transform, material, visibility, aabb, skin, flag_value] : query.range(from, to)) {
+      if (!shown(visibility) || !materials.get(material.handle)) continue;
+      const Common common{entity, &transform, {}, aabb, true, true, skin};
+      if (flag(share.unseen, entity, flag_value.noting_latest_in(&share.latest), seen_by_any(frame, common)))
+        share.flipped = entity;
+    }
+  };
+  if (tasks) {
+    tasks->run(pieces, cull_piece);
+  } else {
+    cull_piece(0);
+  }
+  for (std::size_t piece = 0; piece < pieces; ++piece) {
+    const RenderFrame::CullShare& share = frame.cull_shares[piece];
+    frame.unseen.insert(frame.unseen.end(), share.unseen.begin(), share.unseen.end());
+    // Stamped again with the same tick, through the pool's own note.
+    if (!share.flipped.is_null()) world.get_mut<ViewVisibility>(share.flipped);
   }
 }
 
@@ -326,7 +361,7 @@ void gather_game_materials(World& world, RenderFrame& frame, Pass pass) {
                                     : Mut<ViewVisibility>(&pool->value(at), &pool->changed_data()[at],
                                                           world.change_tick(), pool->latest_change_data());
     if (pass == Pass::CullOnly) {
-      flag(frame, draw.entity, flag_value, seen_by_any(frame, common));
+      flag(frame.unseen, draw.entity, flag_value, seen_by_any(frame, common));
       continue;
     }
     add_draw(world, frame, common, flag_value, [&](DrawItem& item) {

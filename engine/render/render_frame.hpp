@@ -139,8 +139,15 @@ struct RenderFrame {
     float depth = 0.0f;
     uint32_t index = 0;
   };
-  std::vector<Frustum> frustums;  // one per view
-  std::vector<std::pair<Entity, bool>> unseen;
+  std::vector<Frustum> frustums;                // one per view
+  std::vector<std::pair<Entity, bool>> unseen;  // drawables still without a `ViewVisibility`
+  // What one piece of a culling loop split over threads keeps to itself until the pieces are merged.
+  struct alignas(64) CullShare {  // a cache line of its own: threads write their shares side by side
+    std::vector<std::pair<Entity, bool>> unseen;
+    Entity flipped;   // one entity whose `ViewVisibility` it rewrote
+    Tick latest = 0;  // its note of the pool's latest change
+  };
+  std::vector<CullShare> cull_shares;
   std::vector<CustomDraw> custom_draws;
   std::vector<SortKey> sort_keys;
   const SkinnedMesh* last_skin = nullptr;  // the skin whose matrices were written last, this frame

@@ -88,16 +88,26 @@ uint32_t next_dirty(const std::vector<uint64_t>& bits, uint32_t from) {
   return static_cast<uint32_t>(word_at * 64 + static_cast<std::size_t>(std::countr_zero(word)));
 }
 
-// Works out one aspect (placement or visibility) for every dirty subtree, each place once: `start`
-// gives what the parent of a subtree's root passes on, `visit` works one entity out from what its
-// parent passes on and returns what it passes on itself. The dirty places are taken in rising order
-// from a bit per place rather than sorted, as a moving crowd makes thousands of them every frame.
-template <class Value, class Start, class Visit>
-void sweep(Scratch& work, std::vector<Value>& values, Start&& start, Visit&& visit) {
+// The roots of the dirty subtrees in rising order, each place once. The dirty places are taken from a
+// bit per place rather than sorted, as a moving crowd makes thousands of them every frame.
+void find_tops(Scratch& work) {
   work.dirty_bits.assign((work.order.size() + 63) / 64, 0);
   for (const uint32_t at : work.dirty)
     work.dirty_bits[at / 64] |= uint64_t{1} << (at % 64);
-  for (uint32_t top = next_dirty(work.dirty_bits, 0); top != Scratch::none;) {
+  work.tops.clear();
+  for (uint32_t top = next_dirty(work.dirty_bits, 0); top != Scratch::none;
+       top = next_dirty(work.dirty_bits, work.end[top]))  // past the subtree at `top`
+    work.tops.push_back(top);
+}
+
+// Works out one aspect (placement or visibility) for the dirty subtrees `tops[first, last)`: `start`
+// gives what the parent of a subtree's root passes on, `visit` works one entity out from what its
+// parent passes on and returns what it passes on itself.
+template <class Value, class Start, class Visit>
+void walk(const Scratch& work, std::size_t first, std::size_t last, std::vector<Value>& values, Start&& start,
+          Visit&& visit) {
+  for (std::size_t t = first; t < last; ++t) {
+    const uint32_t top = work.tops[t];
     const uint32_t end = work.end[top];
     values.resize(end - top);
     for (uint32_t at = top; at < end; ++at) {
@@ -105,8 +115,32 @@ void sweep(Scratch& work, std::vector<Value>& values, Start&& start, Visit&& vis
       const Value from_parent = at == top ? start(parent) : values[parent - top];
       values[at - top] = visit(at, from_parent);
     }
-    top = next_dirty(work.dirty_bits, end);  // past the subtree just walked
   }
+}
+
+// More shares than threads, so that a thread that finishes early takes another.
+constexpr std::size_t SHARES_PER_THREAD = 4;
+
+// Splits the dirty subtrees into about `count` shares of similar size, each a run of whole subtrees;
+// returns how many shares it made.
+std::size_t share_out(Scratch& work, std::size_t count) {
+  std::size_t total = 0;
+  for (const uint32_t top : work.tops)
+    total += work.end[top] - top;
+  const std::size_t target = std::max<std::size_t>(1, (total + count - 1) / count);
+  std::size_t used = 0, filled = 0;
+  for (std::size_t t = 0; t < work.tops.size(); ++t) {
+    if (filled == 0) {
+      if (used == work.shares.size()) work.shares.emplace_back();
+      work.shares[used].first = t;
+    }
+    filled += work.end[work.tops[t]] - work.tops[t];
+    if (filled >= target || t + 1 == work.tops.size()) {
+      work.shares[used++].last = t + 1;
+      filled = 0;
+    }
+  }
+  return used;
 }
 
 }  // namespace
@@ -121,8 +155,8 @@ void propagate_transforms(
     Query<Entity, With<Children>, Without<Parent>, Without<Transform>, Without<Visibility>> bare_roots,
     Query<const Children> children, Query<const Transform> transforms, Query<const Visibility> visibilities,
     Query<WorldTransform> world_transforms, Query<EffectiveVisibility> effective,
-    OptionalResource<TransformPropagationStats> stats, Deferred commands,
-    SystemLocal<PropagationScratch> scratch) {
+    OptionalResource<TransformPropagationStats> stats, OptionalResource<const TaskPool> tasks,
+    Deferred commands, SystemLocal<PropagationScratch> scratch) {
   Scratch& work = *scratch;
   ++work.run;
   gather(work.moved, moved);
@@ -146,10 +180,11 @@ void propagate_transforms(
   }
   work.visited.resize(work.order.size(), 0);
 
-  uint64_t recomputed = 0;
-  const auto count = [&](uint32_t at) {
-    if (work.visited[at] != work.run) ++recomputed;
+  // Whether `at` is worked out for the first time this run, for the count of recomputed entities.
+  const auto first_visit = [&](uint32_t at) {
+    const bool first = work.visited[at] != work.run;
     work.visited[at] = work.run;
+    return first;
   };
 
   // Placements and visibility go in separate sweeps, so that a moving crowd never looks at visibility.
@@ -159,9 +194,19 @@ void propagate_transforms(
   collect(work, orphaned);
   collect(work, unplaced);
   collect(work, lost_world);
-  if (!work.order.empty()) {
-    sweep(
-        work, work.matrices,
+  find_tops(work);
+  // Subtrees are disjoint and nothing above a dirty root is written, so the shares share no value: each
+  // notes the pool's latest change, its count and its inserts by itself, merged below in share order.
+  const std::size_t threads = tasks ? tasks->threads() : 1;
+  const std::size_t share_count = share_out(work, threads == 1 ? 1 : threads * SHARES_PER_THREAD);
+  const auto place_share = [&](std::size_t s) {
+    Scratch::Share& share = work.shares[s];
+    share.inserts.clear();
+    share.written = Entity{};
+    share.recomputed = 0;
+    share.latest = 0;
+    walk(
+        work, share.first, share.last, share.matrices,
         [&](uint32_t parent) {
           // The placement of the nearest ancestor with a `Transform`.
           for (uint32_t at = parent; at != Scratch::none; at = work.parent[at]) {
@@ -175,16 +220,31 @@ void propagate_transforms(
           const Entity e = work.order[at];
           const auto local = transforms.get(e);
           if (!local) return parent;
-          count(at);
+          share.recomputed += first_visit(at);
           const glm::mat4 matrix = placed_under(parent, std::get<0>(*local));
           if (const auto current = world_transforms.get(e)) {
-            const Mut<WorldTransform> value = std::get<0>(*current);
-            if (value.read().matrix != matrix) value->matrix = matrix;
+            const Mut<WorldTransform> value = std::get<0>(*current).noting_latest_in(&share.latest);
+            if (value.read().matrix != matrix) value->matrix = matrix, share.written = e;
           } else {
-            commands.insert(e, WorldTransform{matrix});
+            share.inserts.emplace_back(e, matrix);
           }
           return matrix;
         });
+  };
+  if (tasks) {
+    tasks->run(share_count, place_share);
+  } else {
+    for (std::size_t s = 0; s < share_count; ++s)
+      place_share(s);
+  }
+  uint64_t recomputed = 0;
+  for (std::size_t s = 0; s < share_count; ++s) {
+    const Scratch::Share& share = work.shares[s];
+    recomputed += share.recomputed;
+    for (const auto& [e, matrix] : share.inserts)
+      commands.insert(e, WorldTransform{matrix});
+    // Written again with the same stamp, through the pool's own note.
+    if (!share.written.is_null()) std::get<0>(*world_transforms.get(share.written)).write();
   }
 
   work.dirty.clear();
@@ -193,35 +253,34 @@ void propagate_transforms(
   collect(work, orphaned);
   collect(work, unshown);
   collect(work, lost_effective);
-  if (!work.order.empty()) {
-    sweep(
-        work, work.outcomes,
-        [&](uint32_t parent) -> uint8_t {
-          // The outcome of the nearest ancestor with a `Visibility`.
-          for (uint32_t at = parent; at != Scratch::none; at = work.parent[at]) {
-            if (!visibilities.contains(work.order[at])) continue;
-            const auto outcome = effective.get(work.order[at]);
-            return outcome ? std::get<0>(*outcome).read().visible : true;
-          }
-          return true;
-        },
-        [&](uint32_t at, uint8_t parent_visible) -> uint8_t {
-          const Entity e = work.order[at];
-          const auto own = visibilities.get(e);
-          if (!own) return parent_visible;
-          count(at);
-          const Visibility mode = std::get<0>(*own);
-          const bool visible =
-              mode == Visibility::Inherited ? parent_visible != 0 : mode == Visibility::Visible;
-          if (const auto current = effective.get(e)) {
-            const Mut<EffectiveVisibility> value = std::get<0>(*current);
-            if (value.read().visible != visible) value->visible = visible;
-          } else {
-            commands.insert(e, EffectiveVisibility{visible});
-          }
-          return visible;
-        });
-  }
+  find_tops(work);
+  walk(
+      work, 0, work.tops.size(), work.outcomes,
+      [&](uint32_t parent) -> uint8_t {
+        // The outcome of the nearest ancestor with a `Visibility`.
+        for (uint32_t at = parent; at != Scratch::none; at = work.parent[at]) {
+          if (!visibilities.contains(work.order[at])) continue;
+          const auto outcome = effective.get(work.order[at]);
+          return outcome ? std::get<0>(*outcome).read().visible : true;
+        }
+        return true;
+      },
+      [&](uint32_t at, uint8_t parent_visible) -> uint8_t {
+        const Entity e = work.order[at];
+        const auto own = visibilities.get(e);
+        if (!own) return parent_visible;
+        recomputed += first_visit(at);
+        const Visibility mode = std::get<0>(*own);
+        const bool visible =
+            mode == Visibility::Inherited ? parent_visible != 0 : mode == Visibility::Visible;
+        if (const auto current = effective.get(e)) {
+          const Mut<EffectiveVisibility> value = std::get<0>(*current);
+          if (value.read().visible != visible) value->visible = visible;
+        } else {
+          commands.insert(e, EffectiveVisibility{visible});
+        }
+        return visible;
+      });
   if (stats) stats->recomputed = recomputed;
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/app/task_pool.hpp"
 #include "engine/ecs/deferred.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/hierarchy.hpp"
@@ -32,6 +33,16 @@ struct TransformPropagationStats {
 // run of places from its root to `end`), rebuilt only when the hierarchy changes, and scratch lists.
 struct PropagationScratch {
   static constexpr uint32_t none = UINT32_MAX;
+  // One share of the dirty subtrees, walked by one thread: its subtrees' roots `tops[first, last)` and
+  // what it keeps to itself until the shares are merged in order.
+  struct alignas(64) Share {  // a cache line of its own: threads write their shares side by side
+    std::size_t first = 0, last = 0;
+    std::vector<glm::mat4> matrices;
+    std::vector<std::pair<Entity, glm::mat4>> inserts;  // entities still without a `WorldTransform`
+    Entity written;                                     // one entity whose placement it rewrote
+    Tick latest = 0;                                    // its note of the pool's latest change
+    uint64_t recomputed = 0;
+  };
   std::vector<Entity> order;
   std::vector<uint32_t> parent;                  // by place: the parent's place, or `none` for a root
   std::vector<uint32_t> end;                     // by place: one past the subtree's last place
@@ -43,6 +54,8 @@ struct PropagationScratch {
   std::vector<glm::mat4> matrices;               // by place within the subtree being walked
   std::vector<uint8_t> outcomes;
   std::vector<std::pair<Entity, uint32_t>> stack;
+  std::vector<uint32_t> tops;  // the roots of the dirty subtrees, in rising order
+  std::vector<Share> shares;   // kept with their buffers; only the first few may be in use
   uint64_t run = 0;
   bool built = false;
 };
@@ -52,7 +65,8 @@ struct PropagationScratch {
 // subtrees below an entity whose `Transform` or `Visibility` was added, changed or removed, or whose
 // parent changed (re-parented, or orphaned by a despawn), are worked out again. Values are written only
 // when they differ, so "changed" means moved or shown/hidden. An entity without `Transform` passes its
-// parent's placement on to its children unchanged.
+// parent's placement on to its children unchanged. With a `TaskPool` of several threads the dirty
+// subtrees are placed in shares on all of them, with the same results as on one.
 void propagate_transforms(
     Query<Entity, Changed<Transform>> moved, Query<Entity, Changed<Parent>> reparented,
     Query<Entity, Changed<Children>> regrouped, Query<Entity, Changed<Visibility>> shown,
@@ -63,8 +77,8 @@ void propagate_transforms(
     Query<Entity, With<Children>, Without<Parent>, Without<Transform>, Without<Visibility>> bare_roots,
     Query<const Children> children, Query<const Transform> transforms, Query<const Visibility> visibilities,
     Query<WorldTransform> world_transforms, Query<EffectiveVisibility> effective,
-    OptionalResource<TransformPropagationStats> stats, Deferred commands,
-    SystemLocal<PropagationScratch> scratch);
+    OptionalResource<TransformPropagationStats> stats, OptionalResource<const TaskPool> tasks,
+    Deferred commands, SystemLocal<PropagationScratch> scratch);
 
 // The world placement of `entity` computed from the transforms above it now (not the last propagation).
 glm::mat4 world_matrix_now(const World& world, Entity entity);

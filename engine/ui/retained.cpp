@@ -37,7 +37,8 @@ struct Kinds {
   template <class T, class F>
   static void each_changed_in(const World& world, Tick since, F& changed) {
     const TypedPool<T>* pool = world.pool_of<T>();
-    if (!pool) return;
+    // The hierarchy's pools hold the whole scene: a look at their latest change spares the scan.
+    if (!pool || pool->latest_change() <= since) return;
     const Tick* stamps = pool->changed_data();
     const Entity* entities = pool->dense_data();
     for (uint32_t i = 0, n = pool->size(); i < n; ++i) {

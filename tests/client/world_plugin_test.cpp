@@ -161,6 +161,12 @@ TEST(WorldPlugin, HousePavingRebuildsItsChunkInTheGame) {
   for (const engine::Entity e : before_17)
     EXPECT_FALSE(client.app.world().alive(e));
   EXPECT_EQ(chunk_entities({2, 7}), before_27);
+
+  // The next stay with the same house paves it again.
+  client.go(AppState::Intro);
+  client.go(AppState::Game);
+  client.app.update();
+  EXPECT_EQ(client.get<PavedTiles>().tiles.size(), 20u);
 }
 
 TEST(WorldPlugin, CameraStartsAtItsPoseAndResourcesHaveTheirDefaults) {

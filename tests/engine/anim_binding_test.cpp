@@ -10,6 +10,7 @@
 
 #include "engine/anim/animation_plugin.hpp"
 #include "engine/app/app.hpp"
+#include "engine/app/task_pool.hpp"
 
 namespace engine {
 namespace {
@@ -148,6 +149,46 @@ TEST(AnimBinding, AHeldPoseReturnsAfterOthersWriteTheNode) {
   rig.controls().play(hold).repeating();
   rig.app.update();
   expect_near(rig.at(rig.arm), {0, 6, 0}, "playing again after a rest");
+}
+
+// Posed in pieces over threads, a crowd of players ends as on one thread: the same poses, stamps and
+// bindings, and a change filter that sees every write.
+TEST(AnimBinding, ManyThreadsPoseAsOneDoes) {
+  struct Crowd {
+    Rig rig;
+    std::vector<Entity> arms;
+    explicit Crowd(std::size_t threads) {
+      rig.app.insert_resource(TaskPool(threads));
+      const auto graph = *rig.world.get<AnimationGraphRef>(rig.player);
+      for (int i = 0; i < 60; ++i) {
+        AnimationPlayer player;
+        player.play(i % 3 ? rig.walk : rig.wave).repeating();
+        player.seek_all(0.01f * static_cast<float>(i));
+        const Entity owner = rig.world.spawn(std::move(player), graph);
+        rig.world.insert(owner, AnimatedNode{target_id_from_path({}), owner});
+        arms.push_back(rig.world.spawn(Transform{}, AnimatedNode{node_id("arm"), owner}));
+        rig.world.spawn(Transform{}, AnimatedNode{node_id("leg"), owner});
+      }
+    }
+    std::size_t frame() {
+      const Tick before = rig.world.change_tick();
+      rig.app.update();
+      return rig.world.query<Entity, Changed<Transform>>(SystemTicks{before, rig.world.change_tick()})
+          .count();
+    }
+  };
+  Crowd serial(1), shared(4);
+  for (int n = 0; n < 3; ++n) {
+    const std::size_t serial_changes = serial.frame();
+    EXPECT_EQ(shared.frame(), serial_changes) << "frame " << n;
+    EXPECT_EQ(serial_changes, 40u * 2 + 20u) << "walking arms and legs, waving arms";
+    EXPECT_EQ(shared.rig.builds(), serial.rig.builds());
+    for (auto [e, transform] : serial.rig.world.query<Entity, const Transform>()) {
+      EXPECT_EQ(shared.rig.world.get<Transform>(e)->translation, transform.translation) << e.index;
+      EXPECT_EQ(shared.rig.world.component_ticks<Transform>(e)->changed,
+                serial.rig.world.component_ticks<Transform>(e)->changed);
+    }
+  }
 }
 
 }  // namespace

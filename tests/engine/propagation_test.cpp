@@ -11,6 +11,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/app/app.hpp"
+#include "engine/app/task_pool.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/transform/propagate.hpp"
 #include "engine/transform/transform_plugin.hpp"
@@ -174,6 +175,51 @@ TEST(TransformPropagation, WorksOutScatteredMovesInACrowdOfRigs) {
   app.update();
   EXPECT_EQ(world.resource<TransformPropagationStats>()->recomputed, 1u + 5u + 4u + 5u);
   expect_all_placed(world);
+}
+
+// Shared over threads, the work gives what one thread gives: the same placements to the bit, the same
+// stamps, the same count, the new placements inserted, and a change filter that sees every write.
+TEST(TransformPropagation, ManyThreadsPlaceAsOneDoes) {
+  struct Run {
+    App app;
+    World& world = app.world();
+    std::vector<Rig> rigs;
+    explicit Run(std::size_t threads) {
+      app.insert_resource(TaskPool(threads));
+      app.add_plugin(TransformPlugin{});
+      for (int i = 0; i < 200; ++i)
+        rigs.push_back(spawn_rig(world, {static_cast<float>(i % 20), 0, static_cast<float>(i / 20)},
+                                 1.0f + 0.01f * static_cast<float>(i)));
+      app.update();
+    }
+    // Moves every third rig (a root, hips or a leaf by turns) and hangs a new leaf under one.
+    std::size_t frame(int n) {
+      const Tick before = world.change_tick();
+      for (std::size_t i = static_cast<std::size_t>(n) % 3; i < rigs.size(); i += 3) {
+        const Entity moved = i % 2 ? rigs[i].root : n % 2 ? rigs[i].hips : rigs[i].leaf_b;
+        world.get_mut<Transform>(moved)->translation.y += 0.25f * static_cast<float>(n + 1);
+      }
+      spawn_child(world, rigs[static_cast<std::size_t>(n) * 7].leaf_a, from_translation({0, 0.5f, 0}));
+      app.update();
+      return world.query<Entity, Changed<WorldTransform>>(SystemTicks{before, world.change_tick()}).count();
+    }
+  };
+  Run serial(1), shared(4);
+  for (int n = 0; n < 4; ++n) {
+    const std::size_t serial_changes = serial.frame(n);
+    EXPECT_EQ(shared.frame(n), serial_changes) << "frame " << n;
+    EXPECT_GT(serial_changes, 0u);
+    EXPECT_EQ(shared.world.resource<TransformPropagationStats>()->recomputed,
+              serial.world.resource<TransformPropagationStats>()->recomputed);
+    for (auto [e, placed] : serial.world.query<Entity, const WorldTransform>()) {
+      const auto* other = shared.world.get<WorldTransform>(e);
+      ASSERT_NE(other, nullptr) << e.index;
+      EXPECT_EQ(other->matrix, placed.matrix) << e.index;
+      EXPECT_EQ(shared.world.component_ticks<WorldTransform>(e)->changed,
+                serial.world.component_ticks<WorldTransform>(e)->changed);
+    }
+  }
+  expect_all_placed(shared.world);
 }
 
 // The propagation's step equals the full product, for affine parents and for any other.

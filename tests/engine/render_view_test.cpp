@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/app/task_pool.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/material_plugin.hpp"
@@ -58,6 +59,48 @@ TEST(Culling, ObjectBehindTheCameraIsNotVisibleInAnyView) {
   app.world().get_mut<Transform>(behind)->translation = {0, 0, -8};
   app.update();
   EXPECT_TRUE(app.world().get<ViewVisibility>(behind)->visible);
+}
+
+// Culled in pieces over threads, the flags come out as on one thread, new ones inserted in the same
+// order and flipped ones seen by a change filter.
+TEST(Culling, ManyThreadsFlagAsOneDoes) {
+  struct Scene {
+    App app;
+    World& world = app.world();
+    Entity camera;
+    std::vector<Entity> boxes;
+    explicit Scene(std::size_t threads) {
+      app.insert_resource(TaskPool(threads));
+      app.add_plugins(HeadlessWindowPlugin(), TransformPlugin{}, RenderPlugin{});
+      auto& materials = world.init_resource<AssetStore<StandardMaterial>>();
+      const auto material = materials.add(StandardMaterial{});
+      const Aabb unit{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
+      camera = world.spawn(Camera3d{}, Transform{});
+      for (int i = 0; i < 300; ++i) {
+        const float z = i % 2 ? -5.0f - static_cast<float>(i % 40) : 5.0f + static_cast<float>(i % 40);
+        boxes.push_back(world.spawn(from_translation({static_cast<float>(i % 7) - 3.0f, 0, z}),
+                                    MeshRef{make_handle<Mesh>()}, MaterialRef<StandardMaterial>{material},
+                                    unit));
+      }
+    }
+    std::size_t frame() {
+      const Tick before = world.change_tick();
+      app.update();
+      return world.query<Entity, Changed<ViewVisibility>>(SystemTicks{before, world.change_tick()}).count();
+    }
+  };
+  Scene serial(1), shared(4);
+  EXPECT_EQ(shared.frame(), serial.frame());
+  for (Scene* scene : {&serial, &shared})
+    scene->world.get_mut<Transform>(scene->camera)->rotation = glm::angleAxis(3.14159f, glm::vec3(0, 1, 0));
+  const std::size_t flipped = serial.frame();
+  EXPECT_GT(flipped, 100u) << "turned around, the camera sees the other half";
+  EXPECT_EQ(shared.frame(), flipped);
+  for (std::size_t i = 0; i < serial.boxes.size(); ++i) {
+    EXPECT_EQ(shared.world.get<ViewVisibility>(shared.boxes[i])->visible,
+              serial.world.get<ViewVisibility>(serial.boxes[i])->visible)
+        << i;
+  }
 }
 
 // Skinning matrices are made only for skins some view draws, once per skin and set of joints; a frame
