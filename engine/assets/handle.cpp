@@ -9,4 +9,9 @@ AssetId next_asset_id() {
   return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+uint64_t next_presence_stamp() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace engine

@@ -16,6 +16,8 @@ inline constexpr AssetId FIRST_FREE_ASSET_ID = 16;
 
 // Hands out a fresh id; safe from any thread.
 AssetId next_asset_id();
+// A fresh stamp for a store whose set of present assets changed: unique in the process, never 0.
+uint64_t next_presence_stamp();
 
 // A small copyable name for an asset of type T in its `AssetStore<T>`. Copying a handle never loads
 // anything again; a handle stays valid whether or not its asset has arrived yet.

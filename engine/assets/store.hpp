@@ -34,6 +34,9 @@ class AssetStore {
     return &*entry.value;
   }
   bool contains(Handle<T> handle) const { return get(handle) != nullptr; }
+  // Renewed whenever an asset appears or goes (not when one is modified): a reader that noted the stamp
+  // may keep its own table of which ids are present for as long as the stamp stays the same.
+  uint64_t presence_stamp() const { return presence_stamp_; }
   // `get` and `revision` in one look-up.
   std::pair<const T*, uint64_t> get_with_revision(Handle<T> handle) const {
     const auto found = entries_.find(handle.id);
@@ -55,6 +58,7 @@ class AssetStore {
     entry.state = LoadState::Loaded;
     ++entry.revision;
     if (!existed) {
+      presence_stamp_ = next_presence_stamp();
       events_.push_back({AssetEvent<T>::Kind::Added, handle});
     } else if (!entry.modified_queued) {
       entry.modified_queued = true;
@@ -66,6 +70,7 @@ class AssetStore {
     if (found == entries_.end()) return std::nullopt;
     std::optional<T> out = std::move(found->second.value);
     entries_.erase(found);
+    presence_stamp_ = next_presence_stamp();
     if (out) events_.push_back({AssetEvent<T>::Kind::Removed, handle});
     return out;
   }
@@ -127,6 +132,7 @@ class AssetStore {
 
   std::unordered_map<AssetId, Entry> entries_;
   std::vector<AssetEvent<T>> events_;
+  uint64_t presence_stamp_ = next_presence_stamp();
 };
 
 }  // namespace engine

@@ -250,10 +250,30 @@ constexpr std::size_t CULL_PIECES_PER_THREAD = 4;
 // A frame that draws nothing looks only at what culling needs. The loop is cut into pieces over the
 // engine's threads: each piece reads the world and its own store lookup, and keeps its new entities
 // and its note of the flags' latest change to itself until they are merged in piece order below.
+// Beyond this id, or with ids this sparse, the table would cost more than it saves.
+constexpr AssetId LOADED_TABLE_MAX_ID = 1u << 20;
+
 template <class M>
-void cull_material(World& world, RenderFrame& frame) {
+void note_loaded(RenderFrame::LoadedIds& ids, const AssetStore<M>& store) {
+  ids.stamp = store.presence_stamp();
+  AssetId top = 0;
+  store.for_each([&](Handle<M> handle, const M&) { top = std::max(top, handle.id); });
+  ids.by_id = top < LOADED_TABLE_MAX_ID;
+  ids.loaded.assign(ids.by_id ? std::size_t{top} + 1 : 0, 0);
+  if (!ids.by_id) return;
+  store.for_each([&](Handle<M> handle, const M&) { ids.loaded[handle.id] = 1; });
+}
+
+template <class M>
+void cull_material(World& world, RenderFrame& frame, MaterialKind kind) {
   const auto* store = world.resource<AssetStore<M>>();
   if (!store) return;
+  RenderFrame::LoadedIds& ids = frame.loaded_materials[static_cast<std::size_t>(kind)];
+  if (ids.stamp != store->presence_stamp()) note_loaded(ids, *store);
+  const auto loaded = [&ids](Handle<M> handle, StoreLookup<M>& materials) {
+    if (!ids.by_id) return materials.get(handle) != nullptr;
+    return handle.id < ids.loaded.size() && ids.loaded[handle.id] != 0;
+  };
   const auto query = world.query<Entity, const WorldTransform, With<MeshRef>, const MaterialRef<M>,
                                  Optional<const EffectiveVisibility>, Optional<const Aabb>,
                                  Optional<const SkinnedMesh>, Optional<ViewVisibility>>();
@@ -271,7 +291,7 @@ void cull_material(World& world, RenderFrame& frame) {
     const auto from = static_cast<uint32_t>(size * piece / pieces);
     const auto to = static_cast<uint32_t>(size * (piece + 1) / pieces);
     for (auto [entity, transform, material, visibility, aabb, skin, flag_value] : query.range(from, to)) {
-      if (!shown(visibility) || !materials.get(material.handle)) continue;
+      if (!shown(visibility) || !loaded(material.handle, materials)) continue;
       const Common common{entity, &transform, {}, aabb, true, true, skin};
       if (flag(share.unseen, entity, flag_value.noting_latest_in(&share.latest), seen_by_any(frame, common)))
         share.flipped = entity;
@@ -293,7 +313,7 @@ void cull_material(World& world, RenderFrame& frame) {
 template <class M>
 void gather_material(World& world, RenderFrame& frame, Pass pass, DrawItem::Kind kind) {
   if (pass == Pass::CullOnly) {
-    cull_material<M>(world, frame);
+    cull_material<M>(world, frame, kind);
     return;
   }
   const auto* store = world.resource<AssetStore<M>>();

@@ -5,6 +5,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -148,6 +149,15 @@ struct RenderFrame {
     Tick latest = 0;  // its note of the pool's latest change
   };
   std::vector<CullShare> cull_shares;
+  // Which ids of one material store hold a value, indexed by id, noted under the store's presence stamp
+  // so that it is made again only when a material appears or goes; `by_id` false when the ids are too
+  // far apart for a table (the store is then asked).
+  struct LoadedIds {
+    uint64_t stamp = 0;
+    bool by_id = false;
+    std::vector<uint8_t> loaded;
+  };
+  std::array<LoadedIds, 3> loaded_materials;  // by `MaterialKind`
   std::vector<CustomDraw> custom_draws;
   std::vector<SortKey> sort_keys;
   const SkinnedMesh* last_skin = nullptr;  // the skin whose matrices were written last, this frame
