@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <span>
 #include <tuple>
 
@@ -270,8 +271,9 @@ void cull_material(World& world, RenderFrame& frame, MaterialKind kind) {
   if (!store) return;
   RenderFrame::LoadedIds& ids = frame.loaded_materials[static_cast<std::size_t>(kind)];
   if (ids.stamp != store->presence_stamp()) note_loaded(ids, *store);
-  const auto loaded = [&ids](Handle<M> handle, StoreLookup<M>& materials) {
-    if (!ids.by_id) return materials.get(handle) != nullptr;
+  // The store is asked (through a memo, made only then) when the table could not be made.
+  const auto loaded = [&ids](Handle<M> handle, std::optional<StoreLookup<M>>& materials) {
+    if (materials) return materials->get(handle) != nullptr;
     return handle.id < ids.loaded.size() && ids.loaded[handle.id] != 0;
   };
   const auto query = world.query<Entity, const WorldTransform, With<MeshRef>, const MaterialRef<M>,
@@ -287,7 +289,8 @@ void cull_material(World& world, RenderFrame& frame, MaterialKind kind) {
     share.unseen.clear();
     share.flipped = Entity{};
     share.latest = 0;
-    StoreLookup<M> materials(store);
+    std::optional<StoreLookup<M>> materials;
+    if (!ids.by_id) materials.emplace(store);
     const auto from = static_cast<uint32_t>(size * piece / pieces);
     const auto to = static_cast<uint32_t>(size * (piece + 1) / pieces);
     for (auto [entity, transform, material, visibility, aabb, skin, flag_value] : query.range(from, to)) {

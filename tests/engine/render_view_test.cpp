@@ -64,28 +64,35 @@ TEST(Culling, ObjectBehindTheCameraIsNotVisibleInAnyView) {
 // The cull notes which materials are present and keeps the note between frames: a material that
 // arrives or goes must still be seen on the next frame.
 TEST(Culling, AMaterialThatArrivesOrGoesCountsFromTheNextFrame) {
-  App app;
-  app.add_plugins(HeadlessWindowPlugin(), TransformPlugin{}, RenderPlugin{});
-  auto& materials = app.world().init_resource<AssetStore<StandardMaterial>>();
-  materials.add(StandardMaterial{});
-  const auto late = make_handle<StandardMaterial>();
-  const Aabb unit{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
-  app.world().spawn(Camera3d{}, Transform{});
-  const Entity box = app.world().spawn(from_translation({0, 0, -5}), MeshRef{make_handle<Mesh>()},
-                                       MaterialRef<StandardMaterial>{late}, unit);
-  app.update();
-  EXPECT_EQ(app.world().get<ViewVisibility>(box), nullptr);
+  // A fresh id, and one too far out for the note to be a table by id.
+  for (const AssetId id : {make_handle<StandardMaterial>().id, AssetId{1} << 30}) {
+    SCOPED_TRACE(id);
+    App app;
+    app.add_plugins(HeadlessWindowPlugin(), TransformPlugin{}, RenderPlugin{});
+    auto& materials = app.world().init_resource<AssetStore<StandardMaterial>>();
+    materials.add(StandardMaterial{});
+    const Handle<StandardMaterial> late{id};
+    const Aabb unit{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
+    app.world().spawn(Camera3d{}, Transform{});
+    const Entity box = app.world().spawn(from_translation({0, 0, -5}), MeshRef{make_handle<Mesh>()},
+                                         MaterialRef<StandardMaterial>{late}, unit);
+    app.update();
+    EXPECT_EQ(app.world().get<ViewVisibility>(box), nullptr);
 
-  app.world().resource_mut<AssetStore<StandardMaterial>>()->insert(late, StandardMaterial{});
-  app.update();
-  ASSERT_NE(app.world().get<ViewVisibility>(box), nullptr);
-  EXPECT_TRUE(app.world().get<ViewVisibility>(box)->visible);
+    app.world().resource_mut<AssetStore<StandardMaterial>>()->insert(late, StandardMaterial{});
+    app.update();
+    ASSERT_NE(app.world().get<ViewVisibility>(box), nullptr);
+    EXPECT_TRUE(app.world().get<ViewVisibility>(box)->visible);
+    app.world().get_mut<Transform>(box)->translation = {0, 0, 6};
+    app.update();
+    EXPECT_FALSE(app.world().get<ViewVisibility>(box)->visible);
 
-  // Without its material it is no longer culled: moved out of view, its flag stays as it was.
-  app.world().resource_mut<AssetStore<StandardMaterial>>()->remove(late);
-  app.world().get_mut<Transform>(box)->translation = {0, 0, 5};
-  app.update();
-  EXPECT_TRUE(app.world().get<ViewVisibility>(box)->visible);
+    // Without its material it is no longer culled: moved into view, its flag stays as it was.
+    app.world().resource_mut<AssetStore<StandardMaterial>>()->remove(late);
+    app.world().get_mut<Transform>(box)->translation = {0, 0, -5};
+    app.update();
+    EXPECT_FALSE(app.world().get<ViewVisibility>(box)->visible);
+  }
 }
 
 // Culled in pieces over threads, the flags come out as on one thread, new ones inserted in the same
