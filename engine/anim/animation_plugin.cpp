@@ -19,9 +19,6 @@ namespace {
 
 using PlayingClip = AnimationBindings::PlayingClip;
 
-// More pieces than threads, so that a thread that finishes early takes another.
-constexpr std::size_t PIECES_PER_THREAD = 4;
-
 const AnimationGraph* graph_of(StoreLookup<AnimationGraph>& graphs, const AnimationGraphRef* ref) {
   return ref ? graphs.get(ref->handle) : nullptr;
 }
@@ -207,8 +204,7 @@ void animate_targets(Query<Entity, const AnimationPlayer, Optional<const Animati
 
   // Players drive disjoint nodes, so the pieces share no value: each notes the transform pool's latest
   // change and its count by itself, merged below in piece order.
-  const std::size_t threads = tasks ? tasks->threads() : 1;
-  const std::size_t pieces = threads == 1 ? 1 : threads * PIECES_PER_THREAD;
+  const std::size_t pieces = pieces_for(tasks.get());
   if (bindings->shares.size() < pieces) bindings->shares.resize(pieces);
   const uint32_t size = players.driver_size();
   const auto pose_piece = [&](std::size_t piece) {
@@ -281,11 +277,7 @@ void animate_targets(Query<Entity, const AnimationPlayer, Optional<const Animati
       binding.posed_at = transforms.ticks().this_run;
     }
   };
-  if (tasks) {
-    tasks->run(pieces, pose_piece);
-  } else {
-    pose_piece(0);
-  }
+  run_pieces(tasks.get(), pieces, pose_piece);
   for (std::size_t piece = 0; piece < pieces; ++piece) {
     const AnimationBindings::Share& share = bindings->shares[piece];
     if (stats) stats->bindings_built += share.bindings_built;

@@ -113,6 +113,12 @@ void TaskPool::run_job(Job work, std::size_t pieces) const {
   shared.done.wait(lock, [&] { return shared.complete(); });
 }
 
+std::size_t pieces_for(const TaskPool* pool) {
+  constexpr std::size_t PIECES_PER_THREAD = 4;
+  const std::size_t threads = pool ? pool->threads() : 1;
+  return threads == 1 ? 1 : threads * PIECES_PER_THREAD;
+}
+
 std::size_t TaskPool::default_threads() {
   const std::size_t machine = std::thread::hardware_concurrency();
   return std::clamp<std::size_t>(machine, 1, DEFAULT_THREADS);

@@ -48,4 +48,19 @@ class TaskPool {
   std::unique_ptr<Shared> shared_;
 };
 
+// How many pieces to cut a loop into for `pool`: one without a pool or with a single thread, else a few per
+// thread, so that a thread that finishes early takes another.
+std::size_t pieces_for(const TaskPool* pool);
+
+// Calls `work(piece)` for every piece in [0, pieces): on `pool`, or in order on the caller without one.
+template <class Work>
+void run_pieces(const TaskPool* pool, std::size_t pieces, Work&& work) {
+  if (pool) {
+    pool->run(pieces, work);
+    return;
+  }
+  for (std::size_t piece = 0; piece < pieces; ++piece)
+    work(piece);
+}
+
 }  // namespace engine

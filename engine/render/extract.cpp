@@ -245,9 +245,6 @@ void free_idle_materials(RenderFrame& frame) {
   }
 }
 
-// More pieces than threads, so that a thread that finishes early takes another.
-constexpr std::size_t CULL_PIECES_PER_THREAD = 4;
-
 // A frame that draws nothing looks only at what culling needs. The loop is cut into pieces over the
 // engine's threads: each piece reads the world and its own store lookup, and keeps its new entities
 // and its note of the flags' latest change to itself until they are merged in piece order below.
@@ -280,8 +277,7 @@ void cull_material(World& world, RenderFrame& frame, MaterialKind kind) {
                                  Optional<const EffectiveVisibility>, Optional<const Aabb>,
                                  Optional<const SkinnedMesh>, Optional<ViewVisibility>>();
   const TaskPool* tasks = world.resource<TaskPool>();
-  const std::size_t threads = tasks ? tasks->threads() : 1;
-  const std::size_t pieces = threads == 1 ? 1 : threads * CULL_PIECES_PER_THREAD;
+  const std::size_t pieces = pieces_for(tasks);
   if (frame.cull_shares.size() < pieces) frame.cull_shares.resize(pieces);
   const uint32_t size = query.driver_size();
   const auto cull_piece = [&](std::size_t piece) {
@@ -300,11 +296,7 @@ void cull_material(World& world, RenderFrame& frame, MaterialKind kind) {
         share.flipped = entity;
     }
   };
-  if (tasks) {
-    tasks->run(pieces, cull_piece);
-  } else {
-    cull_piece(0);
-  }
+  run_pieces(tasks, pieces, cull_piece);
   for (std::size_t piece = 0; piece < pieces; ++piece) {
     const RenderFrame::CullShare& share = frame.cull_shares[piece];
     frame.unseen.insert(frame.unseen.end(), share.unseen.begin(), share.unseen.end());

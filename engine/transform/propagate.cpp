@@ -118,9 +118,6 @@ void walk(const Scratch& work, std::size_t first, std::size_t last, std::vector<
   }
 }
 
-// More shares than threads, so that a thread that finishes early takes another.
-constexpr std::size_t SHARES_PER_THREAD = 4;
-
 // Splits the dirty subtrees into about `count` shares of similar size, each a run of whole subtrees;
 // returns how many shares it made.
 std::size_t share_out(Scratch& work, std::size_t count) {
@@ -197,8 +194,7 @@ void propagate_transforms(
   find_tops(work);
   // Subtrees are disjoint and nothing above a dirty root is written, so the shares share no value: each
   // notes the pool's latest change, its count and its inserts by itself, merged below in share order.
-  const std::size_t threads = tasks ? tasks->threads() : 1;
-  const std::size_t share_count = share_out(work, threads == 1 ? 1 : threads * SHARES_PER_THREAD);
+  const std::size_t share_count = share_out(work, pieces_for(tasks.get()));
   const auto place_share = [&](std::size_t s) {
     Scratch::Share& share = work.shares[s];
     share.inserts.clear();
@@ -231,12 +227,7 @@ void propagate_transforms(
           return matrix;
         });
   };
-  if (tasks) {
-    tasks->run(share_count, place_share);
-  } else {
-    for (std::size_t s = 0; s < share_count; ++s)
-      place_share(s);
-  }
+  run_pieces(tasks.get(), share_count, place_share);
   uint64_t recomputed = 0;
   for (std::size_t s = 0; s < share_count; ++s) {
     const Scratch::Share& share = work.shares[s];

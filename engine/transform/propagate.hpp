@@ -51,7 +51,6 @@ struct PropagationScratch {
   std::vector<uint32_t> dirty;                   // places
   std::vector<uint64_t> dirty_bits;              // by place, 64 to a word: the dirty ones
   std::vector<Entity> moved, shown, reparented;  // what the change filters let through
-  std::vector<glm::mat4> matrices;               // by place within the subtree being walked
   std::vector<uint8_t> outcomes;
   std::vector<std::pair<Entity, uint32_t>> stack;
   std::vector<uint32_t> tops;  // the roots of the dirty subtrees, in rising order
