@@ -141,13 +141,7 @@ struct Stage {
   }
 
   std::optional<glm::vec2> on_screen(glm::vec3 point) {
-    const auto camera =
-        world()
-            .query<const engine::Camera3d, const engine::WorldTransform, engine::With<GameCamera>>()
-            .single();
-    if (!camera) return std::nullopt;
-    const auto [lens, transform] = *camera;
-    return engine::world_to_viewport(lens, transform, {WIDTH, HEIGHT}, point);
+    return gpu_test::on_game_screen(world(), {WIDTH, HEIGHT}, point);
   }
   // The pointer over the ground point at the placement plane's height; false when it is not in view.
   bool point_at(glm::vec2 ground) {

@@ -77,11 +77,7 @@ glm::vec3 above(float x, float lift, float dz = 0.0f) {
 }
 
 std::optional<glm::vec2> on_screen(engine::World& world, glm::vec3 point) {
-  const auto camera =
-      world.query<const engine::Camera3d, const engine::WorldTransform, engine::With<GameCamera>>().single();
-  if (!camera) return std::nullopt;
-  const auto [lens, transform] = *camera;
-  return engine::world_to_viewport(lens, transform, {WIDTH, HEIGHT}, point);
+  return gpu_test::on_game_screen(world, {WIDTH, HEIGHT}, point);
 }
 
 std::filesystem::path shot(engine::App& app, const std::string& name) {

@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/state.hpp"
 #include "engine/assets/asset_server.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/ui/node.hpp"
@@ -112,6 +114,17 @@ inline void place_game_camera(engine::World& world, glm::vec3 eye, glm::vec3 foc
 inline void hide_hud(engine::World& world) {
   for (auto [node] : world.query<engine::UiNode, engine::With<client::HudRoot>>())
     node->display = engine::Display::None;
+}
+
+// Where a world point lands in a `size` picture of the game camera's view; none without a game camera or
+// when the point is out of the camera's depth range.
+inline std::optional<glm::vec2> on_game_screen(engine::World& world, glm::vec2 size, glm::vec3 point) {
+  const auto camera =
+      world.query<const engine::Camera3d, const engine::WorldTransform, engine::With<client::GameCamera>>()
+          .single();
+  if (!camera) return std::nullopt;
+  const auto [lens, transform] = *camera;
+  return engine::world_to_viewport(lens, transform, size, point);
 }
 
 }  // namespace gpu_test
