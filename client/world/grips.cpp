@@ -346,14 +346,9 @@ std::vector<engine::Entity> collect_descendants(engine::Entity root, const Child
                                                 const std::unordered_set<engine::Entity>& listed) {
   std::vector<engine::Entity> out;
   std::vector<engine::Entity> stack;
-  push_children(stack, children, root);
-  while (!stack.empty()) {
-    const engine::Entity entity = stack.back();
-    stack.pop_back();
-    if (skip_listed && listed.contains(entity)) continue;
-    out.push_back(entity);
-    push_children(stack, children, entity);
-  }
+  descendants_into(
+      root, children, [&](engine::Entity entity) { return skip_listed && listed.contains(entity); }, out,
+      stack);
   return out;
 }
 

@@ -183,4 +183,21 @@ bool is_descendant(engine::Entity root, engine::Entity target, const ChildrenQue
 // One step of those walks: the entity's children pushed in stored order.
 void push_children(std::vector<engine::Entity>& stack, const ChildrenQuery& children, engine::Entity entity);
 
+// The walk of `collect_descendants` into `out` (cleared first), with `stack` as its scratch, so that a walk
+// every frame reuses its buffers; an entity for which `skip` holds is left out together with its subtree.
+template <class Skip>
+void descendants_into(engine::Entity root, const ChildrenQuery& children, Skip&& skip,
+                      std::vector<engine::Entity>& out, std::vector<engine::Entity>& stack) {
+  out.clear();
+  stack.clear();
+  push_children(stack, children, root);
+  while (!stack.empty()) {
+    const engine::Entity entity = stack.back();
+    stack.pop_back();
+    if (skip(entity)) continue;
+    out.push_back(entity);
+    push_children(stack, children, entity);
+  }
+}
+
 }  // namespace client

@@ -52,16 +52,9 @@ struct Binding {
   // The entities below `root` in walk order (later children first), with every waiting part and its subtree
   // left out when `skip_pending` is set.
   void walk(engine::Entity root, bool skip_pending, std::vector<engine::Entity>& out) const {
-    out.clear();
-    scratch.stack.clear();
-    push_children(scratch.stack, children, root);
-    while (!scratch.stack.empty()) {
-      const engine::Entity e = scratch.stack.back();
-      scratch.stack.pop_back();
-      if (skip_pending && parts.contains(e)) continue;
-      out.push_back(e);
-      push_children(scratch.stack, children, e);
-    }
+    descendants_into(
+        root, children, [&](engine::Entity e) { return skip_pending && parts.contains(e); }, out,
+        scratch.stack);
   }
 
   void mesh_list(engine::Entity part) const {
