@@ -245,9 +245,6 @@ void free_idle_materials(RenderFrame& frame) {
   }
 }
 
-// A frame that draws nothing looks only at what culling needs. The loop is cut into pieces over the
-// engine's threads: each piece reads the world and its own store lookup, and keeps its new entities
-// and its note of the flags' latest change to itself until they are merged in piece order below.
 // Beyond this id, or with ids this sparse, the table would cost more than it saves.
 constexpr AssetId LOADED_TABLE_MAX_ID = 1u << 20;
 
@@ -262,6 +259,9 @@ void note_loaded(RenderFrame::LoadedIds& ids, const AssetStore<M>& store) {
   store.for_each([&](Handle<M> handle, const M&) { ids.loaded[handle.id] = 1; });
 }
 
+// A frame that draws nothing looks only at what culling needs. The loop is cut into pieces over the
+// engine's threads: each piece reads the world and its own store lookup, and keeps its new entities
+// and its note of the flags' latest change to itself until they are merged in piece order below.
 template <class M>
 void cull_material(World& world, RenderFrame& frame, MaterialKind kind) {
   const auto* store = world.resource<AssetStore<M>>();
