@@ -3,11 +3,18 @@
 // NPCs, 50 corpses and 20 houses around the spawn.
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
+#include "client/app/app_state.hpp"
+#include "client/app/assembly.hpp"
+#include "client/app/state.hpp"
 #include "client/world/assets.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/state.hpp"
 #include "engine/app/task_pool.hpp"
 #include "engine/assets/asset_server.hpp"
 #include "engine/ecs/world.hpp"
@@ -75,6 +82,35 @@ inline bool models_ready(engine::World& world) {
   const auto* server = world.resource<engine::AssetServer>();
   return server && server->idle() &&
          world.query<const engine::SceneInstance, engine::Without<engine::SceneInstanceReady>>().empty();
+}
+
+#ifdef TOVRANE_ASSET_DIR
+// A headless client on the generated assets, in the game, with `snapshot` as the world the server sent.
+inline void enter_game(engine::App& app, shared::WorldSnapshot snapshot) {
+  client::AppConfig config;
+  config.backend = client::WindowBackend::Headless;
+  config.build_tag = "C146S62";
+  config.asset_dir = TOVRANE_ASSET_DIR;
+  config.options.frame_limit = 100000;
+  client::build_app(app, config);
+  app.world().resource_mut<engine::StateRequest<client::AppState>>()->set(client::AppState::Game);
+  client::WorldState& state = *app.world().resource_mut<client::WorldState>();
+  state.snapshot = std::move(snapshot);
+  state.received = true;
+}
+#endif
+
+// Frames until `done` and every model loaded have held for five frames in a row; false when `budget` ran out.
+template <class Done>
+bool settle(engine::App& app, std::chrono::seconds budget, Done&& done) {
+  const auto deadline = std::chrono::steady_clock::now() + budget;
+  int settled = 0;
+  while (settled < 5 && std::chrono::steady_clock::now() < deadline) {
+    if (auto* server = app.world().resource<engine::AssetServer>()) server->wait_for_workers();
+    app.update();
+    settled = done() && models_ready(app.world()) ? settled + 1 : 0;
+  }
+  return settled >= 5;
 }
 
 }  // namespace bench_crowd

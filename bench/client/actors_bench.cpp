@@ -32,26 +32,10 @@ struct Crowd {
 
   Crowd() {
 #ifdef TOVRANE_ASSET_DIR
-    client::AppConfig config;
-    config.backend = client::WindowBackend::Headless;
-    config.build_tag = "C146S62";
-    config.asset_dir = TOVRANE_ASSET_DIR;
-    config.options.frame_limit = 100000;
-    client::build_app(app, config);
-    app.world().resource_mut<engine::StateRequest<client::AppState>>()->set(client::AppState::Game);
-    client::WorldState& state = *app.world().resource_mut<client::WorldState>();
-    state.snapshot = bench_crowd::crowd();
-    state.received = true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    int settled = 0;
-    while (settled < 5 && std::chrono::steady_clock::now() < deadline) {
-      if (auto* server = app.world().resource<engine::AssetServer>()) server->wait_for_workers();
-      app.update();
-      const bool spawned =
-          app.world().query<const client::EntityId, const client::YawTarget>().count() == 681;
-      settled = spawned && bench_crowd::models_ready(app.world()) ? settled + 1 : 0;
-    }
-    ready = settled >= 5;
+    bench_crowd::enter_game(app, bench_crowd::crowd());
+    ready = bench_crowd::settle(app, std::chrono::seconds(120), [&] {
+      return app.world().query<const client::EntityId, const client::YawTarget>().count() == 681;
+    });
 #endif
   }
 

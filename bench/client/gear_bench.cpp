@@ -74,30 +74,15 @@ bool looks_done(engine::World& world) {
 
 void start_crowd(engine::App& app) {
 #ifdef TOVRANE_ASSET_DIR
-  client::AppConfig config;
-  config.backend = client::WindowBackend::Headless;
-  config.build_tag = "C146S62";
-  config.asset_dir = TOVRANE_ASSET_DIR;
-  config.options.frame_limit = 100000;
-  client::build_app(app, config);
-  app.world().resource_mut<engine::StateRequest<client::AppState>>()->set(client::AppState::Game);
-  client::WorldState& state = *app.world().resource_mut<client::WorldState>();
-  state.snapshot = dressed_crowd();
-  state.received = true;
+  bench_crowd::enter_game(app, dressed_crowd());
 #endif
 }
 
 // Frames until the crowd is dressed and has stayed so for a few frames; false when time ran out.
 bool settle(engine::App& app) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-  int settled = 0;
-  while (settled < 5 && std::chrono::steady_clock::now() < deadline) {
-    if (auto* server = app.world().resource<engine::AssetServer>()) server->wait_for_workers();
-    app.update();
-    const bool dressed = item_models(app.world()) == ITEM_MODELS && looks_done(app.world());
-    settled = dressed && bench_crowd::models_ready(app.world()) ? settled + 1 : 0;
-  }
-  return settled >= 5;
+  return bench_crowd::settle(app, std::chrono::seconds(180), [&] {
+    return item_models(app.world()) == ITEM_MODELS && looks_done(app.world());
+  });
 }
 
 // The client in Game with the dressed crowd spawned, every item hung, every model instanced and every look
