@@ -27,6 +27,7 @@
 #include "engine/ui/node.hpp"
 #include "engine/ui/text.hpp"
 #include "hud_game.hpp"
+#include "log_lines.hpp"
 
 namespace client {
 namespace {
@@ -141,18 +142,6 @@ TEST(HudPause, QuitGameWithoutAConnectionExitsWithSuccess) {
 }
 
 // Passwords never reach the log.
-struct CapturedLog final : engine::log::Layer {
-  void on_event(const engine::log::Event& event, const engine::log::SpanStack&) override {
-    std::string line(event.message);
-    for (const auto& field : event.fields)
-      engine::log::append_value(line, field.value);
-    const std::lock_guard lock(mutex);
-    lines.push_back(std::move(line));
-  }
-  std::mutex mutex;
-  std::vector<std::string> lines;
-};
-
 TEST(HudPasswordDialog, RunsInTheGameBlocksClicksAndKeepsPasswordsOutOfTheLog) {
   PauseGame game;
   game.click(game.button("Resume"));
@@ -181,7 +170,7 @@ TEST(HudPasswordDialog, RunsInTheGameBlocksClicksAndKeepsPasswordsOutOfTheLog) {
     }
   }
 
-  auto layer = std::make_shared<CapturedLog>();
+  auto layer = std::make_shared<LogLines>();
   engine::log::add_layer(layer);
   game.click(game.one<PwOldField>());
   game.type("hunter2pw");

@@ -26,6 +26,7 @@
 #include "engine/ui/layout.hpp"
 #include "engine/ui/look.hpp"
 #include "engine/ui/node.hpp"
+#include "log_lines.hpp"
 #include "screens_fixture.hpp"
 
 namespace client {
@@ -414,20 +415,8 @@ TEST_F(LoginScreen, BackSendsDisconnectThenClosesAndReturnsToTheServerChoice) {
 }
 
 // Passwords never reach the log, whatever the screens do with them.
-struct CapturingLayer final : engine::log::Layer {
-  void on_event(const engine::log::Event& event, const engine::log::SpanStack&) override {
-    std::string line(event.message);
-    for (const auto& field : event.fields)
-      engine::log::append_value(line, field.value);
-    const std::lock_guard lock(mutex);
-    lines.push_back(std::move(line));
-  }
-  std::mutex mutex;
-  std::vector<std::string> lines;
-};
-
 TEST_F(LoginScreen, NoPasswordIsEverLogged) {
-  auto layer = std::make_shared<CapturingLayer>();
+  auto layer = std::make_shared<LogLines>();
   engine::log::add_layer(layer);
   fill("account name", "ann");
   fill("password", "hunter2pw");
