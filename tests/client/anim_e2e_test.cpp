@@ -78,7 +78,9 @@ TEST(AnimEndToEnd, EverySwingPlaysTheSwingersAttackForItsWholeLength) {
         EXPECT_EQ(ctl.attack_until, now + ATTACK_CLIP_SECS) << label;
       }
       // In the attack exactly until its end, and out of it from then on.
-      if (swinger.starts > 0) EXPECT_EQ(ctl.state == AnimState::Attack, now < swinger.until) << label;
+      if (swinger.starts > 0) {
+        EXPECT_EQ(ctl.state == AnimState::Attack, now < swinger.until) << label;
+      }
     }
   };
   const auto swung = [&](const std::string& label, int times) {
