@@ -79,7 +79,10 @@ Transform blend(std::span<const PlayingClip> clips, std::span<const uint32_t> ch
 AnimationBindings::Player& binding_for(AnimationBindings& bindings, Entity player) {
   if (player.index >= bindings.by_slot.size()) bindings.by_slot.resize(std::size_t{player.index} + 1);
   AnimationBindings::Player& binding = bindings.by_slot[player.index];
-  if (binding.player != player) binding = AnimationBindings::Player{player};
+  if (binding.player != player) {
+    binding = AnimationBindings::Player{};
+    binding.player = player;
+  }
   return binding;
 }
 
@@ -204,7 +207,7 @@ void animate_targets(Query<Entity, const AnimationPlayer, Optional<const Animati
 
   // Players drive disjoint nodes, so the pieces share no value: each notes the transform pool's latest
   // change and its count by itself, merged below in piece order.
-  const std::size_t pieces = pieces_for(tasks.get());
+  const std::size_t pieces = pieces_for(tasks.get(), nodes.driver_size());
   if (bindings->shares.size() < pieces) bindings->shares.resize(pieces);
   const uint32_t size = players.driver_size();
   const auto pose_piece = [&](std::size_t piece) {

@@ -48,9 +48,10 @@ class TaskPool {
   std::unique_ptr<Shared> shared_;
 };
 
-// How many pieces to cut a loop into for `pool`: one without a pool or with a single thread, else a few per
-// thread, so that a thread that finishes early takes another.
-std::size_t pieces_for(const TaskPool* pool);
+// How many pieces to cut a loop over `items` into for `pool`: one without a pool, with a single thread or
+// for a loop too small to share, else up to a few per thread, so that a thread that finishes early takes
+// another.
+std::size_t pieces_for(const TaskPool* pool, std::size_t items);
 
 // Calls `work(piece)` for every piece in [0, pieces): on `pool`, or in order on the caller without one.
 template <class Work>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -27,6 +28,10 @@ class ComponentPool {
     return (at != absent && dense_[at] == e) ? at : absent;
   }
   bool contains(Entity e) const { return find(e) != absent; }
+
+  // Renewed by every structural change (a value added or removed, which may move others), unique across
+  // the process: a reader that keeps places found here may use them while the layout it saw holds.
+  uint64_t layout() const { return layout_; }
 
   // Raw views for query loops; valid until the next structural change of this pool.
   const uint32_t* sparse_data() const { return sparse_.data(); }
@@ -59,6 +64,7 @@ class ComponentPool {
     if (at == absent) return false;
     last_removal_ = tick;
     if (logs_removals_) removed_.push_back({e, tick});
+    layout_ = new_layout();
     const uint32_t last = size() - 1;
     if (at != last) {
       dense_[at] = dense_[last];
@@ -92,6 +98,7 @@ class ComponentPool {
  protected:
   uint32_t push_slot(Entity e, Tick tick) {
     if (e.index >= sparse_.size()) sparse_.resize(std::size_t{e.index} + 1, absent);
+    layout_ = new_layout();
     const uint32_t at = size();
     sparse_[e.index] = at;
     dense_.push_back(e);
@@ -105,11 +112,17 @@ class ComponentPool {
   virtual void move_value(uint32_t to, uint32_t from) = 0;
 
  private:
+  static uint64_t new_layout() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+
   std::vector<uint32_t> sparse_;
   std::vector<Entity> dense_;
   // Apart, so that marking items changed in a loop writes one dense array of plain counters.
   std::vector<Tick> added_;
   std::vector<Tick> changed_;
+  uint64_t layout_ = new_layout();
   Tick last_removal_ = 0;
   Tick latest_change_ = 0;
   std::vector<Removal> removed_;

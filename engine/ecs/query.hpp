@@ -80,12 +80,14 @@ struct PoolView {
   const Entity* dense = nullptr;
   uint32_t sparse_size = 0;
   uint32_t size = 0;
+  uint64_t layout = 0;
 
   void bind(const ComponentPool& pool) {
     sparse = pool.sparse_data();
     dense = pool.dense_data();
     sparse_size = pool.sparse_size();
     size = pool.size();
+    layout = pool.layout();
   }
   bool exists() const { return dense != nullptr; }
   // `hint` is the entity's place in the pool that drives the loop: pools filled together line up, and
@@ -322,6 +324,23 @@ class Query {
   }
   uint32_t driver_size() const { return driver_size_; }
 
+  // For a query of one component: its pool's layout (see `ComponentPool::layout`), an entity's place in
+  // it (`ComponentPool::absent` without one) and the item at a place, so that a loop that visits the same
+  // entities every frame can keep their places while the layout holds instead of looking them up.
+  uint64_t layout() const {
+    static_assert(term_count == 1, "places belong to the pool of a one-component query");
+    return layout_;
+  }
+  uint32_t place_of(Entity e) const {
+    static_assert(term_count == 1, "places belong to the pool of a one-component query");
+    Slots slots{};
+    return driver_entities_ && match(e, slots) ? slots[0] : ComponentPool::absent;
+  }
+  Item at(uint32_t place) const {
+    static_assert(term_count == 1, "places belong to the pool of a one-component query");
+    return fetch(driver_entities_[place], Slots{place});
+  }
+
   std::optional<Item> get(Entity e) const {
     Slots slots{};
     if (!driver_entities_ || !match(e, slots)) return std::nullopt;
@@ -382,6 +401,7 @@ class Query {
   std::tuple<detail::QueryTerm<Terms>...> terms_;
   const Entity* driver_entities_ = nullptr;
   uint32_t driver_size_ = 0;
+  uint64_t layout_ = 0;  // the driving pool's
   SystemTicks ticks_;
 };
 
@@ -411,6 +431,7 @@ Query<Terms...>::Query(World& world, SystemTicks ticks) : ticks_(ticks) {
   if (missing || !driver) return;
   driver_entities_ = driver->dense;
   driver_size_ = driver->size;
+  layout_ = driver->layout;
 }
 
 }  // namespace engine

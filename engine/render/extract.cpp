@@ -277,9 +277,9 @@ void cull_material(World& world, RenderFrame& frame, MaterialKind kind) {
                                  Optional<const EffectiveVisibility>, Optional<const Aabb>,
                                  Optional<const SkinnedMesh>, Optional<ViewVisibility>>();
   const TaskPool* tasks = world.resource<TaskPool>();
-  const std::size_t pieces = pieces_for(tasks);
-  if (frame.cull_shares.size() < pieces) frame.cull_shares.resize(pieces);
   const uint32_t size = query.driver_size();
+  const std::size_t pieces = pieces_for(tasks, size);
+  if (frame.cull_shares.size() < pieces) frame.cull_shares.resize(pieces);
   const auto cull_piece = [&](std::size_t piece) {
     RenderFrame::CullShare& share = frame.cull_shares[piece];
     share.unseen.clear();

@@ -13,6 +13,7 @@ namespace engine {
 namespace {
 
 using Scratch = PropagationScratch;
+static_assert(Scratch::none == ComponentPool::absent, "a pool place without an entity reads as none");
 
 uint32_t place_of(const Scratch& work, Entity e) {
   if (e.index >= work.place.size()) return Scratch::none;
@@ -118,12 +119,13 @@ void walk(const Scratch& work, std::size_t first, std::size_t last, std::vector<
   }
 }
 
-// Splits the dirty subtrees into about `count` shares of similar size, each a run of whole subtrees;
+// Splits the dirty subtrees into shares of similar size for `tasks`, each a run of whole subtrees;
 // returns how many shares it made.
-std::size_t share_out(Scratch& work, std::size_t count) {
+std::size_t share_out(Scratch& work, const TaskPool* tasks) {
   std::size_t total = 0;
   for (const uint32_t top : work.tops)
     total += work.end[top] - top;
+  const std::size_t count = pieces_for(tasks, total);
   const std::size_t target = std::max<std::size_t>(1, (total + count - 1) / count);
   std::size_t used = 0, filled = 0;
   for (std::size_t t = 0; t < work.tops.size(); ++t) {
@@ -176,6 +178,16 @@ void propagate_transforms(
     work.built = true;
   }
   work.visited.resize(work.order.size(), 0);
+  if (rebuild || work.transform_layout != transforms.layout() ||
+      work.world_layout != world_transforms.layout()) {
+    work.transform_layout = transforms.layout();
+    work.world_layout = world_transforms.layout();
+    if (++work.epoch == 0) {  // wrapped: an old place must not pass for a current one
+      work.pool_places.assign(work.pool_places.size(), {});
+      work.epoch = 1;
+    }
+  }
+  work.pool_places.resize(work.order.size());
 
   // Whether `at` is worked out for the first time this run, for the count of recomputed entities.
   const auto first_visit = [&](uint32_t at) {
@@ -194,7 +206,7 @@ void propagate_transforms(
   find_tops(work);
   // Subtrees are disjoint and nothing above a dirty root is written, so the shares share no value: each
   // notes the pool's latest change, its count and its inserts by itself, merged below in share order.
-  const std::size_t share_count = share_out(work, pieces_for(tasks.get()));
+  const std::size_t share_count = share_out(work, tasks.get());
   const auto place_share = [&](std::size_t s) {
     Scratch::Share& share = work.shares[s];
     share.inserts.clear();
@@ -213,16 +225,20 @@ void propagate_transforms(
           return glm::mat4(1.0f);
         },
         [&](uint32_t at, const glm::mat4& parent) {
-          const Entity e = work.order[at];
-          const auto local = transforms.get(e);
-          if (!local) return parent;
+          Scratch::PoolPlaces& found = work.pool_places[at];
+          if (found.epoch != work.epoch) {
+            const Entity e = work.order[at];
+            found = {transforms.place_of(e), world_transforms.place_of(e), work.epoch};
+          }
+          if (found.transform == Scratch::none) return parent;
           share.recomputed += first_visit(at);
-          const glm::mat4 matrix = placed_under(parent, std::get<0>(*local));
-          if (const auto current = world_transforms.get(e)) {
-            const Mut<WorldTransform> value = std::get<0>(*current).noting_latest_in(&share.latest);
-            if (value.read().matrix != matrix) value->matrix = matrix, share.written = e;
+          const glm::mat4 matrix = placed_under(parent, std::get<0>(transforms.at(found.transform)));
+          if (found.world != Scratch::none) {
+            const Mut<WorldTransform> value =
+                std::get<0>(world_transforms.at(found.world)).noting_latest_in(&share.latest);
+            if (value.read().matrix != matrix) value->matrix = matrix, share.written = work.order[at];
           } else {
-            share.inserts.emplace_back(e, matrix);
+            share.inserts.emplace_back(work.order[at], matrix);
           }
           return matrix;
         });

@@ -43,9 +43,19 @@ struct PropagationScratch {
     Tick latest = 0;                                    // its note of the pool's latest change
     uint64_t recomputed = 0;
   };
+  // Where a place's entity has its `Transform` and `WorldTransform` in their pools (`none` without),
+  // found again once `epoch` has moved on: when the trees are flattened anew or either pool's layout
+  // changes. A crowd that only moves keeps them, and the walk reads its values without a lookup.
+  struct PoolPlaces {
+    uint32_t transform = none, world = none;
+    uint32_t epoch = 0;
+  };
   std::vector<Entity> order;
-  std::vector<uint32_t> parent;                  // by place: the parent's place, or `none` for a root
-  std::vector<uint32_t> end;                     // by place: one past the subtree's last place
+  std::vector<uint32_t> parent;         // by place: the parent's place, or `none` for a root
+  std::vector<uint32_t> end;            // by place: one past the subtree's last place
+  std::vector<PoolPlaces> pool_places;  // by place
+  uint64_t transform_layout = 0, world_layout = 0;
+  uint32_t epoch = 0;
   std::vector<uint32_t> place;                   // by entity slot
   std::vector<uint64_t> visited;                 // by place: the last run that worked it out
   std::vector<uint32_t> dirty;                   // places
