@@ -1,5 +1,6 @@
 #include "engine/transform/propagate.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <vector>
 
@@ -13,6 +14,8 @@ namespace engine {
 namespace {
 
 using Scratch = PropagationScratch;
+// How many places ahead the placement walk asks for values.
+constexpr uint32_t READ_AHEAD = 6;
 static_assert(Scratch::none == ComponentPool::absent, "a pool place without an entity reads as none");
 
 uint32_t place_of(const Scratch& work, Entity e) {
@@ -55,18 +58,50 @@ void gather(std::vector<Entity>& out, const Query<Entity, Terms>& changed) {
     out.push_back(e);
 }
 
-// Their places; false when one has none (it is new to the hierarchy).
-bool collect(Scratch& work, const std::vector<Entity>& entities) {
+// Their places, appended to `out`; false when one has none (it is new to the hierarchy).
+bool collect(const Scratch& work, const std::vector<Entity>& entities, std::vector<uint32_t>& out) {
   bool known = true;
   for (const Entity e : entities) {
     const uint32_t at = place_of(work, e);
     if (at == Scratch::none) {
       known = false;
     } else {
-      work.dirty.push_back(at);
+      out.push_back(at);
     }
   }
   return known;
+}
+
+void collect(Scratch& work, const std::vector<Entity>& entities) {
+  collect(work, entities, work.dirty);
+}
+
+bool all_known(const Scratch& work, const std::vector<Entity>& entities) {
+  return std::all_of(entities.begin(), entities.end(),
+                     [&](Entity e) { return place_of(work, e) != Scratch::none; });
+}
+
+template <class PlacedRoots, class ShownRoots, class BareRoots>
+void flatten_all(Scratch& work, const PlacedRoots& placed_roots, const ShownRoots& shown_roots,
+                 const BareRoots& bare_roots, const Query<const Children>& children) {
+  work.order.clear();
+  work.parent.clear();
+  work.end.clear();
+  for (auto [root] : placed_roots)
+    flatten(work, root, children);
+  for (auto [root] : shown_roots)
+    flatten(work, root, children);
+  for (auto [root] : bare_roots)
+    flatten(work, root, children);
+  work.built = true;
+}
+
+// The entities whose `Transform` changed, in `work.moved`, and their places, in `work.moved_places`;
+// false when one has no place.
+bool find_moved(Scratch& work, const Query<Entity, Changed<Transform>>& moved) {
+  gather(work.moved, moved);
+  work.moved_places.clear();
+  return collect(work, work.moved, work.moved_places);
 }
 
 // A removal names entities that may be gone, whose slots a new entity may hold by now.
@@ -158,24 +193,19 @@ void propagate_transforms(
     Deferred commands, SystemLocal<PropagationScratch> scratch) {
   Scratch& work = *scratch;
   ++work.run;
-  gather(work.moved, moved);
   gather(work.shown, shown);
   gather(work.reparented, reparented);
   // The flattened trees hold until the hierarchy changes or an entity appears that they lack.
-  work.dirty.clear();
   bool rebuild = !work.built || !work.reparented.empty() || !regrouped.empty() || !orphaned.empty() ||
-                 !ungrouped.empty() || !collect(work, work.moved) || !collect(work, work.shown);
-  if (rebuild) {
-    work.order.clear();
-    work.parent.clear();
-    work.end.clear();
-    for (auto [root] : placed_roots)
-      flatten(work, root, children);
-    for (auto [root] : shown_roots)
-      flatten(work, root, children);
-    for (auto [root] : bare_roots)
-      flatten(work, root, children);
-    work.built = true;
+                 !ungrouped.empty();
+  if (rebuild) flatten_all(work, placed_roots, shown_roots, bare_roots, children);
+  bool known = find_moved(work, moved);
+  known = all_known(work, work.shown) && known;
+  if (!known && !rebuild) {
+    rebuild = true;
+    flatten_all(work, placed_roots, shown_roots, bare_roots, children);
+    work.moved_places.clear();
+    collect(work, work.moved, work.moved_places);
   }
   work.visited.resize(work.order.size(), 0);
   if (rebuild || work.transform_layout != transforms.layout() ||
@@ -197,8 +227,7 @@ void propagate_transforms(
   };
 
   // Placements and visibility go in separate sweeps, so that a moving crowd never looks at visibility.
-  work.dirty.clear();
-  collect(work, work.moved);
+  work.dirty.assign(work.moved_places.begin(), work.moved_places.end());
   collect(work, work.reparented);
   collect(work, orphaned);
   collect(work, unplaced);
@@ -213,6 +242,8 @@ void propagate_transforms(
     share.written = Entity{};
     share.recomputed = 0;
     share.latest = 0;
+    // Places up to here are this share's or no one's this run, so their pool places can be read ahead.
+    const uint32_t share_end = share.first == share.last ? 0 : work.end[work.tops[share.last - 1]];
     walk(
         work, share.first, share.last, share.matrices,
         [&](uint32_t parent) {
@@ -225,6 +256,16 @@ void propagate_transforms(
           return glm::mat4(1.0f);
         },
         [&](uint32_t at, const glm::mat4& parent) {
+          // A crowd's values lie scattered over the pools: asking for those a few steps ahead hides most of
+          // the wait for memory.
+          if (at + READ_AHEAD < share_end) {
+            const Scratch::PoolPlaces& ahead = work.pool_places[at + READ_AHEAD];
+            if (ahead.epoch == work.epoch && ahead.transform != Scratch::none) {
+              __builtin_prefetch(&std::get<0>(transforms.at(ahead.transform)));
+              if (ahead.world != Scratch::none)
+                __builtin_prefetch(&std::get<0>(world_transforms.at(ahead.world)).read(), 1);
+            }
+          }
           Scratch::PoolPlaces& found = work.pool_places[at];
           if (found.epoch != work.epoch) {
             const Entity e = work.order[at];

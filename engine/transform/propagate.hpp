@@ -56,10 +56,11 @@ struct PropagationScratch {
   std::vector<PoolPlaces> pool_places;  // by place
   uint64_t transform_layout = 0, world_layout = 0;
   uint32_t epoch = 0;
-  std::vector<uint32_t> place;                   // by entity slot
-  std::vector<uint64_t> visited;                 // by place: the last run that worked it out
-  std::vector<uint32_t> dirty;                   // places
-  std::vector<uint64_t> dirty_bits;              // by place, 64 to a word: the dirty ones
+  std::vector<uint32_t> place;       // by entity slot
+  std::vector<uint64_t> visited;     // by place: the last run that worked it out
+  std::vector<uint32_t> dirty;       // places
+  std::vector<uint64_t> dirty_bits;  // by place, 64 to a word: the dirty ones
+  std::vector<uint32_t> moved_places;
   std::vector<Entity> moved, shown, reparented;  // what the change filters let through
   std::vector<uint8_t> outcomes;
   std::vector<std::pair<Entity, uint32_t>> stack;
