@@ -54,11 +54,7 @@ class Mut {
   Tick last_changed() const { return *changed_; }
   // The same access, noting the pool's latest change in `latest` instead: a loop split over threads
   // gives each its own note, and one write through the pool's own note afterwards merges them.
-  Mut noting_latest_in(Tick* latest) const {
-    Mut other = *this;
-    other.latest_ = latest;
-    return other;
-  }
+  Mut noting_latest_in(Tick* latest) const { return Mut(value_, changed_, tick_, latest); }
 
  private:
   T* value_ = nullptr;
@@ -286,6 +282,8 @@ class Query {
       return fetch_all(terms_, entities_[position_], slots_, ticks_.this_run,
                        std::index_sequence_for<Terms...>{});
     }
+    // The item's place in the pool that drives the loop (see `layout`).
+    uint32_t place() const { return position_; }
     [[gnu::always_inline]] Iterator& operator++() {
       ++position_;
       settle();
@@ -324,13 +322,11 @@ class Query {
   }
   uint32_t driver_size() const { return driver_size_; }
 
-  // For a query of one component: its pool's layout (see `ComponentPool::layout`), an entity's place in
-  // it (`ComponentPool::absent` without one) and the item at a place, so that a loop that visits the same
+  // The layout of the pool that drives the loop (see `ComponentPool::layout`), whose places
+  // `Iterator::place` gives. For a query of one component, an entity's place in its pool
+  // (`ComponentPool::absent` without one) and the item at a place, so that a loop that visits the same
   // entities every frame can keep their places while the layout holds instead of looking them up.
-  uint64_t layout() const {
-    static_assert(term_count == 1, "places belong to the pool of a one-component query");
-    return layout_;
-  }
+  uint64_t layout() const { return layout_; }
   uint32_t place_of(Entity e) const {
     static_assert(term_count == 1, "places belong to the pool of a one-component query");
     Slots slots{};

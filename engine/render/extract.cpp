@@ -152,7 +152,7 @@ bool seen_by_any(const RenderFrame& frame, const Common& common) {
 }
 
 // Writes the flag when it changes, or files the entity among those still without one; true when it wrote.
-bool flag(std::vector<std::pair<Entity, bool>>& unseen, Entity entity, Mut<ViewVisibility> flag,
+bool flag(std::vector<std::pair<Entity, bool>>& unseen, Entity entity, const Mut<ViewVisibility>& flag,
           bool visible) {
   if (!flag) {
     unseen.emplace_back(entity, visible);
@@ -245,6 +245,9 @@ void free_idle_materials(RenderFrame& frame) {
   }
 }
 
+// How many meshes ahead the cull-only pass asks for placements.
+constexpr uint32_t CULL_READ_AHEAD = 6;
+
 // Beyond this id, or with ids this sparse, the table would cost more than it saves.
 constexpr AssetId LOADED_TABLE_MAX_ID = 1u << 20;
 
@@ -273,11 +276,26 @@ void cull_material(World& world, RenderFrame& frame, MaterialKind kind) {
     if (materials) return materials->get(handle) != nullptr;
     return handle.id < ids.loaded.size() && ids.loaded[handle.id] != 0;
   };
-  const auto query = world.query<Entity, const WorldTransform, With<MeshRef>, const MaterialRef<M>,
-                                 Optional<const EffectiveVisibility>, Optional<const Aabb>,
-                                 Optional<const SkinnedMesh>, Optional<ViewVisibility>>();
-  const TaskPool* tasks = world.resource<TaskPool>();
+  const auto query = world.query<Entity, With<MeshRef>, const MaterialRef<M>, Optional<const Aabb>,
+                                 Optional<ViewVisibility>>();
+  // Propagation adds placements and visibility in tree order, so their pools do not line up with the
+  // meshes'; their places are kept (see `CullPlaces`).
+  const auto placements = world.query<const WorldTransform>();
+  const auto visibilities = world.query<const EffectiveVisibility>();
+  const auto skins = world.query<const SkinnedMesh>();
+  RenderFrame::CullPlaces& places = frame.cull_places[static_cast<std::size_t>(kind)];
+  const std::array<uint64_t, 4> layouts{query.layout(), placements.layout(), visibilities.layout(),
+                                        skins.layout()};
+  if (places.layouts != layouts) {
+    places.layouts = layouts;
+    if (++places.epoch == 0) {  // wrapped: an old entry must not pass for a current one
+      places.by_place.assign(places.by_place.size(), {});
+      places.epoch = 1;
+    }
+  }
   const uint32_t size = query.driver_size();
+  places.by_place.resize(size);
+  const TaskPool* tasks = world.resource<TaskPool>();
   const std::size_t pieces = pieces_for(tasks, size);
   if (frame.cull_shares.size() < pieces) frame.cull_shares.resize(pieces);
   const auto cull_piece = [&](std::size_t piece) {
@@ -289,9 +307,27 @@ void cull_material(World& world, RenderFrame& frame, MaterialKind kind) {
     if (!ids.by_id) materials.emplace(store);
     const auto from = static_cast<uint32_t>(size * piece / pieces);
     const auto to = static_cast<uint32_t>(size * (piece + 1) / pieces);
-    for (auto [entity, transform, material, visibility, aabb, skin, flag_value] : query.range(from, to)) {
+    const auto range = query.range(from, to);
+    for (auto it = range.begin(); it != range.end(); ++it) {
+      const uint32_t place = it.place();
+      // Placements are scattered over their pool: asking for those a few meshes ahead hides the wait.
+      if (place + CULL_READ_AHEAD < to) {
+        const RenderFrame::CullPlaces::Entry& ahead = places.by_place[place + CULL_READ_AHEAD];
+        if (ahead.epoch == places.epoch && ahead.world != ComponentPool::absent)
+          __builtin_prefetch(&std::get<0>(placements.at(ahead.world)));
+      }
+      const auto [entity, material, aabb, flag_value] = *it;
+      RenderFrame::CullPlaces::Entry& found = places.by_place[place];
+      if (found.epoch != places.epoch)
+        found = {placements.place_of(entity), visibilities.place_of(entity), skins.place_of(entity),
+                 places.epoch};
+      if (found.world == ComponentPool::absent) continue;
+      const EffectiveVisibility* visibility =
+          found.effective == ComponentPool::absent ? nullptr : &std::get<0>(visibilities.at(found.effective));
       if (!shown(visibility) || !loaded(material.handle, materials)) continue;
-      const Common common{entity, &transform, {}, aabb, true, true, skin};
+      const SkinnedMesh* skin =
+          found.skin == ComponentPool::absent ? nullptr : &std::get<0>(skins.at(found.skin));
+      const Common common{entity, &std::get<0>(placements.at(found.world)), {}, aabb, true, true, skin};
       if (flag(share.unseen, entity, flag_value.noting_latest_in(&share.latest), seen_by_any(frame, common)))
         share.flipped = entity;
     }

@@ -149,6 +149,19 @@ struct RenderFrame {
     Tick latest = 0;  // its note of the pool's latest change
   };
   std::vector<CullShare> cull_shares;
+  // Where each mesh of a cull-only pass, by its place in the pool that drives the loop, has its
+  // placement, visibility and skin (`ComponentPool::absent` without), found again once `epoch` moves on
+  // with any of the four pools' layouts: a crowd that only moves reads them without a lookup.
+  struct CullPlaces {
+    struct Entry {
+      uint32_t world = UINT32_MAX, effective = UINT32_MAX, skin = UINT32_MAX;
+      uint32_t epoch = 0;
+    };
+    std::array<uint64_t, 4> layouts{};
+    uint32_t epoch = 0;
+    std::vector<Entry> by_place;
+  };
+  std::array<CullPlaces, 3> cull_places;  // by `MaterialKind`
   // Which ids of one material store hold a value, indexed by id, noted under the store's presence stamp
   // so that it is made again only when a material appears or goes; `by_id` false when the ids are too
   // far apart for a table (the store is then asked).
