@@ -222,6 +222,42 @@ TEST(TransformPropagation, ManyThreadsPlaceAsOneDoes) {
   expect_all_placed(shared.world);
 }
 
+// The propagation keeps where each entity's values sit in their pools between frames; a despawn moves
+// the last values into the gap and a newcomer or a lost `Transform` changes the pool too, so every kept
+// place must be found again before it is read.
+TEST(TransformPropagation, KeptPoolPlacesFollowDespawnsNewcomersAndLostTransforms) {
+  App app;
+  World& world = app.world();
+  app.add_plugin(TransformPlugin{});
+  std::vector<Rig> rigs;
+  for (int i = 0; i < 12; ++i)
+    rigs.push_back(spawn_rig(world, {static_cast<float>(i), 0, 0}, 1.0f));
+  app.update();
+  app.update();
+  for (int n = 0; n < 6; ++n) {
+    SCOPED_TRACE(n);
+    switch (n % 3) {
+      case 0:
+        despawn_recursive(world, rigs.front().root);
+        rigs.erase(rigs.begin());
+        break;
+      case 1:
+        rigs.push_back(spawn_rig(world, {0, static_cast<float>(n), 3}, 0.5f));
+        break;
+      default:
+        world.remove<Transform>(rigs[1].leaf_b);
+        break;
+    }
+    // The newest entities' values are the ones a removal moves into the gap.
+    for (Rig& rig : rigs) {
+      world.get_mut<Transform>(rig.hips)->translation.x += 0.5f;
+      world.get_mut<Transform>(rig.under_bare)->translation.z += 0.25f;
+    }
+    app.update();
+    expect_all_placed(world);
+  }
+}
+
 // The propagation's step equals the full product, for affine parents and for any other.
 TEST(TransformPropagation, PlacesUnderAParentAsTheFullProductDoes) {
   Transform local = from_translation({0.25f, -3, 7});

@@ -8,6 +8,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/task_pool.hpp"
 #include "engine/assets/store.hpp"
+#include "engine/ecs/hierarchy.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/material_plugin.hpp"
 #include "engine/render/render_frame.hpp"
@@ -134,6 +135,39 @@ TEST(Culling, ManyThreadsFlagAsOneDoes) {
     EXPECT_EQ(shared.world.get<ViewVisibility>(shared.boxes[i])->visible,
               serial.world.get<ViewVisibility>(serial.boxes[i])->visible)
         << i;
+  }
+}
+
+// The cull keeps where each mesh's placement and visibility sit in their pools; despawns move other
+// meshes' values into the gaps, so each flag must still follow its own box.
+TEST(Culling, FlagsFollowTheirOwnBoxesAfterDespawnsMoveThePools) {
+  App app;
+  World& world = app.world();
+  app.add_plugins(HeadlessWindowPlugin(), TransformPlugin{}, RenderPlugin{});
+  auto& materials = world.init_resource<AssetStore<StandardMaterial>>();
+  const auto material = materials.add(StandardMaterial{});
+  const Aabb unit{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
+  world.spawn(Camera3d{}, Transform{});  // looking along -Z
+  std::vector<Entity> boxes;
+  for (int i = 0; i < 40; ++i) {
+    boxes.push_back(world.spawn(from_translation({0, 0, i % 2 ? -5.0f : 5.0f}), MeshRef{make_handle<Mesh>()},
+                                MaterialRef<StandardMaterial>{material}, unit));
+    // Placed far out of view between the boxes, so that the placements' pool moves unlike the meshes'.
+    world.spawn(from_translation({500, 0, -5}));
+  }
+  app.update();
+  app.update();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    despawn_recursive(world, boxes.front());
+    boxes.erase(boxes.begin());
+    // Every box crosses to the other side of the camera.
+    for (const Entity box : boxes)
+      world.get_mut<Transform>(box)->translation.z *= -1.0f;
+    app.update();
+    for (const Entity box : boxes)
+      EXPECT_EQ(world.get<ViewVisibility>(box)->visible, world.get<Transform>(box)->translation.z < 0.0f)
+          << box.index;
   }
 }
 
