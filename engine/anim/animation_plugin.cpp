@@ -181,6 +181,7 @@ void animate_targets(Query<Entity, const AnimationPlayer, Optional<const Animati
       if (!binding.nodes_stale) continue;
       binding.nodes.clear();
       binding.ids.clear();
+      binding.places.clear();
       binding.nodes_stale = false;
       binding.gathering = true;
     }
@@ -260,14 +261,19 @@ void animate_targets(Query<Entity, const AnimationPlayer, Optional<const Animati
       for (std::size_t c = 0; c < playing.size(); ++c)
         playing[c].weight = binding.weights[c];
 
+      if (binding.places.size() != binding.nodes.size() || binding.places_layout != transforms.layout()) {
+        binding.places.clear();
+        for (const Entity node : binding.nodes)
+          binding.places.push_back(transforms.place_of(node));
+        binding.places_layout = transforms.layout();
+      }
       using NodePose = AnimationBindings::Player::NodePose;
       const std::size_t count = playing.size();
       for (std::size_t n = 0; n < binding.nodes.size(); ++n) {
         const NodePose pose = binding.poses[n];
-        if (pose == NodePose::Untouched) continue;
-        const auto item = transforms.get(binding.nodes[n]);
-        if (!item) continue;
-        const Mut<Transform> transform = std::get<0>(*item).noting_latest_in(&share.latest);
+        if (pose == NodePose::Untouched || binding.places[n] == ComponentPool::absent) continue;
+        const Mut<Transform> transform =
+            std::get<0>(transforms.at(binding.places[n])).noting_latest_in(&share.latest);
         // Still as this system left it, so sampling again would give what it holds.
         if (pose == NodePose::Fixed && binding.posed_at != 0 && transform.last_changed() <= binding.posed_at)
           continue;

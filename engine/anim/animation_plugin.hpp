@@ -51,6 +51,10 @@ struct AnimationBindings {
     std::vector<float> weights;
     std::vector<Entity> nodes;
     std::vector<AnimationTargetId> ids;
+    // By node: its place in the transform pool (`ComponentPool::absent` without a `Transform`), kept
+    // while the pool's layout is `places_layout` and the nodes stay the same.
+    std::vector<uint32_t> places;
+    uint64_t places_layout = 0;
     // nodes x playing: the clip's channel for the node, or `none`.
     std::vector<uint32_t> channels;
     static constexpr uint32_t none = UINT32_MAX;

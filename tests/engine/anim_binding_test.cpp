@@ -151,6 +151,19 @@ TEST(AnimBinding, AHeldPoseReturnsAfterOthersWriteTheNode) {
   expect_near(rig.at(rig.arm), {0, 6, 0}, "playing again after a rest");
 }
 
+// The step keeps where each node's transform sits in its pool; a removal moves the last transform into
+// the gap, and the node whose transform moved must still be posed there.
+TEST(AnimBinding, ANodeWhoseTransformMovedInThePoolIsStillPosed) {
+  Rig rig;
+  const Entity wing = rig.world.spawn(Transform{}, AnimatedNode{node_id("wing"), rig.player});
+  rig.controls().play(rig.ghost).repeating();
+  rig.app.update();
+  expect_near(rig.at(wing), {1.25f, 1.25f, 1.25f}, "a quarter second in");
+  rig.world.remove<Transform>(rig.arm);  // the wing's transform, the pool's last, moves into the gap
+  rig.app.update();
+  expect_near(rig.at(wing), {2.5f, 2.5f, 2.5f}, "half a second in");
+}
+
 // Posed in pieces over threads, a crowd of players ends as on one thread: the same poses, stamps and
 // bindings, and a change filter that sees every write.
 TEST(AnimBinding, ManyThreadsPoseAsOneDoes) {
