@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -129,6 +131,20 @@ class ComponentPool {
   bool logs_removals_ = false;
 };
 
+// Values start on a cache line, so that a value of a line's size (a world placement) takes one line
+// rather than straddling two: the propagation and the cull read and write thousands of them a frame.
+template <class T>
+struct CacheLineAllocator {
+  using value_type = T;
+  static constexpr std::align_val_t LINE{64};
+  CacheLineAllocator() = default;
+  template <class U>
+  CacheLineAllocator(const CacheLineAllocator<U>&) {}  // NOLINT: converts as allocators must
+  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), LINE)); }
+  void deallocate(T* p, std::size_t) { ::operator delete(p, LINE); }
+  friend bool operator==(const CacheLineAllocator&, const CacheLineAllocator&) { return true; }
+};
+
 template <class T>
 class TypedPool final : public ComponentPool {
  public:
@@ -159,7 +175,7 @@ class TypedPool final : public ComponentPool {
     values_.pop_back();
   }
 
-  std::vector<T> values_;
+  std::vector<T, CacheLineAllocator<T>> values_;
 };
 
 }  // namespace engine
