@@ -64,14 +64,14 @@ struct GearLog final : engine::log::Layer {
 
 // One item model hung below a figure.
 struct Hung {
-  engine::Entity entity;
-  std::string kind;  // "weapon", "offhand" or "worn"
-  std::string model;
+  engine::Entity entity{};
+  std::string kind{};  // "weapon", "offhand" or "worn"
+  std::string model{};
   int mount = -1;
   bool pruned = false;
   bool shield = false;
-  std::string bone;
-  engine::Transform transform;
+  std::string bone{};
+  engine::Transform transform{};
 };
 
 struct GearClient : HeadlessClient {

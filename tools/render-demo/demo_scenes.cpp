@@ -251,7 +251,8 @@ void skinned_scene(World& world) {
   orange.base_color = {1.0f, 0.5f, 0.0f, 1.0f};
   orange.unlit = true;
   const Entity skinned = spawn_mesh(world, std::move(bar), add_material(world, orange), Transform{});
-  world.insert(skinned, SkinnedMesh{{joint}, {glm::mat4(1.0f)}});
+  world.insert(skinned,
+               SkinnedMesh{.joints = {joint}, .inverse_bind_matrices = {glm::mat4(1.0f)}, .skin = {}});
 }
 
 // Overlay passes draw over the 3-D scene (the demo's overlay pass fills a corner while this shows).
