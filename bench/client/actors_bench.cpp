@@ -98,7 +98,7 @@ void animate_once(engine::World& world, engine::CommandQueue& queue) {
 // The easing and both corpse systems on the app's world by themselves, as the schedule would run them in
 // a frame of `time`'s delta.
 void move_once(engine::World& world, engine::CommandQueue& queue, const engine::Time& time,
-               client::YawMemo& yaws) {
+               client::YawMemo& yaws, client::CorpseGroundScratch& grounds) {
   const engine::SystemTicks ticks{world.change_tick(), world.change_tick() + 1};
   const engine::ChangeTicks time_ticks{};
   const engine::Resource<const engine::Time> clock(time, time_ticks, ticks);
@@ -113,9 +113,19 @@ void move_once(engine::World& world, engine::CommandQueue& queue, const engine::
       engine::Deferred(world, queue), clock,
       world.query<engine::Entity, client::CorpseTumble, const client::YawTarget, engine::Transform>(ticks));
   client::corpse_ground_system(
-      world.query<engine::Transform, const client::CorpseGround, const engine::Children>(ticks),
+      world.query<engine::Entity, engine::Transform, const client::CorpseGround, const engine::Children>(
+          ticks),
       world.query<const engine::Children>(ticks),
-      world.query<const engine::Aabb, const engine::WorldTransform>(ticks));
+      world.query<const engine::Aabb, const engine::WorldTransform>(ticks),
+      world.query<engine::Entity, engine::With<engine::Aabb>>(ticks),
+      world.query<engine::Entity, engine::Changed<engine::WorldTransform>>(ticks),
+      world.query<engine::Entity, engine::Changed<client::CorpseGround>>(ticks),
+      world.query<engine::Entity, engine::Changed<engine::Children>>(ticks),
+      world.query<engine::Entity, engine::Changed<engine::Aabb>>(ticks),
+      engine::Removed<engine::Children>(&world.watch_removals<engine::Children>(), ticks),
+      engine::Removed<engine::Aabb>(&world.watch_removals<engine::Aabb>(), ticks),
+      engine::Removed<engine::WorldTransform>(&world.watch_removals<engine::WorldTransform>(), ticks),
+      engine::SystemLocal(grounds));
   queue.apply(world);
 }
 
@@ -188,6 +198,7 @@ void motion_only(benchmark::State& state, bool tumbling) {
   engine::World& world = crowd.app.world();
   engine::CommandQueue queue;
   client::YawMemo yaws;
+  client::CorpseGroundScratch grounds;
   engine::Time time;
   engine::advance(time, std::chrono::microseconds(16'667));
   std::vector<engine::Entity> corpses;
@@ -202,7 +213,7 @@ void motion_only(benchmark::State& state, bool tumbling) {
         world.insert(corpse, client::CorpseTumble{0.0f});
     }
     const auto start = std::chrono::steady_clock::now();
-    move_once(world, queue, time, yaws);
+    move_once(world, queue, time, yaws, grounds);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   for (const engine::Entity corpse : corpses)
