@@ -14,6 +14,9 @@ namespace client {
 namespace {
 
 constexpr float FALL_ANGLE = -std::numbers::pi_v<float> / 2.0f;
+// Closer than this is the rounding of the placements, which would otherwise lift and drop a corpse by a
+// float step every frame.
+constexpr float GROUNDED_WITHIN = 1e-5f;
 
 // The lowest world height of a local box's eight corners under an affine placement: each corner's height
 // is the centre's plus or minus each half extent times its axis's height gain, so the minimum takes the
@@ -103,7 +106,7 @@ void corpse_ground_system(
     corpse.settled = false;
     if (!(lowest < std::numeric_limits<float>::max())) continue;  // meshes not loaded yet
     const float correction = ground.ground_y - lowest;
-    if (correction != 0.0f)
+    if (std::abs(correction) > GROUNDED_WITHIN)
       transform->translation.y += correction;
     else
       corpse.settled = true;
