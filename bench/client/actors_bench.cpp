@@ -55,13 +55,15 @@ Crowd& crowd_app() {
 }
 
 // Runs the sync on the app's world by itself, as the schedule would.
-void sync_once(engine::World& world, engine::CommandQueue& queue) {
+// With `snapshot_new`, the world state reads as written since the last run, as after a server step.
+void sync_once(engine::World& world, engine::CommandQueue& queue, client::SyncMemo& memo, bool snapshot_new) {
   const engine::SystemTicks ticks{world.change_tick(), world.change_tick() + 1};
   const auto* assets = world.resource<client::WorldAssets>();
+  engine::ChangeTicks world_ticks = *world.resource_ticks<client::WorldState>();
+  if (snapshot_new) world_ticks.changed = ticks.this_run;
   client::sync_entities(
       engine::Deferred(world, queue),
-      engine::Resource<const client::WorldState>(*world.resource<client::WorldState>(),
-                                                 *world.resource_ticks<client::WorldState>(), ticks),
+      engine::Resource<const client::WorldState>(*world.resource<client::WorldState>(), world_ticks, ticks),
       engine::Resource<const client::Session>(*world.resource<client::Session>(),
                                               *world.resource_ticks<client::Session>(), ticks),
       engine::OptionalResource<const client::WorldAssets>(
@@ -70,7 +72,12 @@ void sync_once(engine::World& world, engine::CommandQueue& queue) {
                                            *world.resource_ticks<engine::Time>(), ticks),
       world.query<engine::Entity, const client::EntityId, client::RenderTarget, client::YawTarget,
                   const engine::Transform, engine::Optional<client::Moving>,
-                  engine::Optional<client::Seated>>(ticks));
+                  engine::Optional<client::Seated>>(ticks),
+      world.query<engine::Changed<client::EntityId>>(ticks),
+      world.query<engine::Changed<client::RenderTarget>>(ticks),
+      world.query<engine::Changed<client::YawTarget>>(ticks),
+      world.query<engine::Changed<client::Seated>>(ticks), world.query<const engine::Transform>(ticks),
+      engine::SystemLocal(memo));
   queue.apply(world);
 }
 
@@ -150,10 +157,11 @@ void sync_only(benchmark::State& state, bool stepping) {
     return;
   }
   engine::CommandQueue queue;
+  client::SyncMemo memo;
   float dx = 0.05f;
   for (auto _ : state) {
     if (stepping) crowd.step_everyone(dx = -dx);
-    sync_once(crowd.app.world(), queue);
+    sync_once(crowd.app.world(), queue, memo, stepping);
   }
 }
 
@@ -199,6 +207,7 @@ void motion_only(benchmark::State& state, bool tumbling) {
   engine::CommandQueue queue;
   client::YawMemo yaws;
   client::CorpseGroundScratch grounds;
+  client::SyncMemo memo;
   engine::Time time;
   engine::advance(time, std::chrono::microseconds(16'667));
   std::vector<engine::Entity> corpses;
@@ -207,7 +216,7 @@ void motion_only(benchmark::State& state, bool tumbling) {
   float dx = 0.05f;
   for (auto _ : state) {
     crowd.step_everyone(dx = -dx);
-    sync_once(world, queue);
+    sync_once(world, queue, memo, true);
     if (tumbling) {
       for (const engine::Entity corpse : corpses)
         world.insert(corpse, client::CorpseTumble{0.0f});

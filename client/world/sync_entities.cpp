@@ -48,6 +48,21 @@ struct Motion {
   std::optional<bool> running;  // characters only
 };
 
+// The walking state of an actor heading for `target` from the target it held.
+void walk(Moving& m, glm::vec3 target, glm::vec3 held, const engine::Transform& transform, float dt,
+          std::optional<bool> running) {
+  const glm::vec3 step = target - held;
+  if (glm::dot(step, step) > MOVED_SQ) {
+    m.still_secs = 0.0f;
+    m.moving = true;
+  } else {
+    m.still_secs += dt;
+    const glm::vec3 off = held - transform.translation;
+    m.moving = m.still_secs < WALK_HOLD_SECS || glm::dot(off, off) > EASED_OFF_SQ;
+  }
+  if (running) m.running = *running;
+}
+
 // What an actor is made of; read only when it is spawned.
 struct ActorModel {
   engine::Handle<engine::Scene> scene;
@@ -66,7 +81,8 @@ class SyncRun {
         dt_(dt),
         items_(collect(actors, expected)),
         index_(items_.size()),
-        seen_(items_.size(), false) {
+        seen_(items_.size(), false),
+        refreshed_(items_.size()) {
     for (uint32_t i = 0; i < items_.size(); ++i) {
       // With two entities on one key, the later one is the key's actor; both go when the key does.
       if (index_.insert(std::get<1>(items_[i]), i) != ActorIndex::NONE) shared_keys_ = true;
@@ -78,7 +94,17 @@ class SyncRun {
     const uint32_t item = mark_seen(id);
     if (item == ActorIndex::NONE) return false;
     update(items_[item], motion);
+    refreshed_[item] = {std::get<0>(items_[item]), true, motion.running};
     return true;
+  }
+
+  // What a later frame without news needs to age the refreshed actors alone.
+  void remember(SyncMemo& memo) const {
+    memo.actors.resize(items_.size());
+    for (uint32_t i = 0; i < items_.size(); ++i) {
+      memo.actors[i] = refreshed_[i];
+      memo.actors[i].entity = std::get<0>(items_[i]);
+    }
   }
 
   void spawn(EntityId id, const Motion& motion, ActorModel model) {
@@ -165,19 +191,7 @@ class SyncRun {
   void update(const ActorQuery::Item& item, const Motion& motion) const {
     const auto& [entity, id, target, yaw, transform, moving, seated] = item;
     const glm::vec3 held = target.read().position;
-    if (moving) {
-      Moving& m = moving.write();
-      const glm::vec3 step = motion.target - held;
-      if (glm::dot(step, step) > MOVED_SQ) {
-        m.still_secs = 0.0f;
-        m.moving = true;
-      } else {
-        m.still_secs += dt_;
-        const glm::vec3 off = held - transform.translation;
-        m.moving = m.still_secs < WALK_HOLD_SECS || glm::dot(off, off) > EASED_OFF_SQ;
-      }
-      if (motion.running) m.running = *motion.running;
-    }
+    if (moving) walk(moving.write(), motion.target, held, transform, dt_, motion.running);
     if (motion.seated && seated && seated.read().seated != *motion.seated)
       seated.write().seated = *motion.seated;
     // Written only on a real change, so that a change filter on the targets means a new server position.
@@ -202,7 +216,8 @@ class SyncRun {
   float dt_;
   std::vector<ActorQuery::Item> items_;  // in query order
   ActorIndex index_;
-  std::vector<bool> seen_;  // by item: its key is in this run's snapshot
+  std::vector<bool> seen_;                  // by item: its key is in this run's snapshot
+  std::vector<SyncMemo::Actor> refreshed_;  // by item
   bool shared_keys_ = false;
 };
 
@@ -215,7 +230,28 @@ glm::quat lying_rotation(float yaw) {
 void sync_entities(engine::Deferred commands, engine::Resource<const WorldState> world,
                    engine::Resource<const Session> session,
                    engine::OptionalResource<const WorldAssets> assets,
-                   engine::Resource<const engine::Time> time, ActorQuery actors) {
+                   engine::Resource<const engine::Time> time, ActorQuery actors, ActorIdNews id_news,
+                   ActorTargetNews target_news, ActorYawNews yaw_news, ActorSeatNews seat_news,
+                   engine::Query<const engine::Transform> transforms, engine::SystemLocal<SyncMemo> memo) {
+  const bool same_layouts =
+      memo->id_layout == id_news.layout() && memo->target_layout == target_news.layout() &&
+      memo->yaw_layout == yaw_news.layout() && memo->transform_layout == transforms.layout();
+  // Without news the snapshot would give every actor the targets it holds, and spawn and despawn nothing.
+  if (memo->valid && assets && same_layouts && !world.is_changed() && !session.is_changed() &&
+      !assets.is_changed() && id_news.empty() && target_news.empty() && yaw_news.empty() &&
+      seat_news.empty()) {
+    const float dt = time->delta_seconds;
+    uint32_t i = 0;
+    for (auto [entity, id, target, yaw, transform, moving, seated] : actors) {
+      if (i == memo->actors.size()) break;
+      const SyncMemo::Actor& seen = memo->actors[i++];
+      if (!seen.refreshed || !moving || seen.entity != entity) continue;
+      const glm::vec3 held = target.read().position;
+      walk(moving.write(), held, held, transform, dt, seen.running);
+    }
+    return;
+  }
+  memo->valid = false;
   if (!assets) return;
   const shared::WorldSnapshot& snapshot = world->snapshot;
   const std::size_t expected = snapshot.characters.size() + snapshot.mobs.size() + snapshot.npcs.size() +
@@ -256,6 +292,12 @@ void sync_entities(engine::Deferred commands, engine::Resource<const WorldState>
   for (const shared::HouseSnapshot& house : snapshot.houses)
     run.house(house, *assets);
   run.remove_unseen();
+  run.remember(*memo);
+  memo->id_layout = id_news.layout();
+  memo->target_layout = target_news.layout();
+  memo->yaw_layout = yaw_news.layout();
+  memo->transform_layout = transforms.layout();
+  memo->valid = true;
 }
 
 }  // namespace client
