@@ -74,16 +74,19 @@ struct ActorModel {
 
 class SyncRun {
  public:
+  // `refreshed` is refilled by item with what a later frame without news needs to age the actors alone.
   SyncRun(engine::Deferred& commands, const ActorQuery& actors, std::size_t expected, std::string own_key,
-          float dt)
+          float dt, std::vector<SyncMemo::Actor>& refreshed)
       : commands_(commands),
         own_key_(std::move(own_key)),
         dt_(dt),
         items_(collect(actors, expected)),
         index_(items_.size()),
         seen_(items_.size(), false),
-        refreshed_(items_.size()) {
+        refreshed_(refreshed) {
+    refreshed_.resize(items_.size());
     for (uint32_t i = 0; i < items_.size(); ++i) {
+      refreshed_[i] = {std::get<0>(items_[i]), false, std::nullopt};
       // With two entities on one key, the later one is the key's actor; both go when the key does.
       if (index_.insert(std::get<1>(items_[i]), i) != ActorIndex::NONE) shared_keys_ = true;
     }
@@ -94,17 +97,9 @@ class SyncRun {
     const uint32_t item = mark_seen(id);
     if (item == ActorIndex::NONE) return false;
     update(items_[item], motion);
-    refreshed_[item] = {std::get<0>(items_[item]), true, motion.running};
+    refreshed_[item].refreshed = true;
+    refreshed_[item].running = motion.running;
     return true;
-  }
-
-  // What a later frame without news needs to age the refreshed actors alone.
-  void remember(SyncMemo& memo) const {
-    memo.actors.resize(items_.size());
-    for (uint32_t i = 0; i < items_.size(); ++i) {
-      memo.actors[i] = refreshed_[i];
-      memo.actors[i].entity = std::get<0>(items_[i]);
-    }
   }
 
   void spawn(EntityId id, const Motion& motion, ActorModel model) {
@@ -216,8 +211,8 @@ class SyncRun {
   float dt_;
   std::vector<ActorQuery::Item> items_;  // in query order
   ActorIndex index_;
-  std::vector<bool> seen_;                  // by item: its key is in this run's snapshot
-  std::vector<SyncMemo::Actor> refreshed_;  // by item
+  std::vector<bool> seen_;  // by item: its key is in this run's snapshot
+  std::vector<SyncMemo::Actor>& refreshed_;
   bool shared_keys_ = false;
 };
 
@@ -256,7 +251,7 @@ void sync_entities(engine::Deferred commands, engine::Resource<const WorldState>
   const shared::WorldSnapshot& snapshot = world->snapshot;
   const std::size_t expected = snapshot.characters.size() + snapshot.mobs.size() + snapshot.npcs.size() +
                                snapshot.corpses.size() + snapshot.houses.size();
-  SyncRun run(commands, actors, expected, session->char_key(), time->delta_seconds);
+  SyncRun run(commands, actors, expected, session->char_key(), time->delta_seconds, memo->actors);
   // A reset world (a new connection) shows no actors until its first snapshot brings the new ones.
   if (!world->received) {
     run.remove_unseen();
@@ -292,7 +287,6 @@ void sync_entities(engine::Deferred commands, engine::Resource<const WorldState>
   for (const shared::HouseSnapshot& house : snapshot.houses)
     run.house(house, *assets);
   run.remove_unseen();
-  run.remember(*memo);
   memo->id_layout = id_news.layout();
   memo->target_layout = target_news.layout();
   memo->yaw_layout = yaw_news.layout();
