@@ -75,20 +75,27 @@ struct ActorModel {
 class SyncRun {
  public:
   // `refreshed` is refilled by item with what a later frame without news needs to age the actors alone.
+  // With `same_keys` the actors carry the keys of the last run in the same order, and the memo's index of
+  // them still holds.
   SyncRun(engine::Deferred& commands, const ActorQuery& actors, std::size_t expected, std::string own_key,
-          float dt, std::vector<SyncMemo::Actor>& refreshed)
+          float dt, SyncMemo& memo, bool same_keys)
       : commands_(commands),
         own_key_(std::move(own_key)),
         dt_(dt),
         items_(collect(actors, expected)),
-        index_(items_.size()),
+        index_(memo.index),
         seen_(items_.size(), false),
-        refreshed_(refreshed) {
+        refreshed_(memo.actors),
+        shared_keys_(memo.shared_keys) {
+    if (!same_keys) {
+      index_ = ActorIndex(items_.size());
+      shared_keys_ = false;
+    }
     refreshed_.resize(items_.size());
     for (uint32_t i = 0; i < items_.size(); ++i) {
       refreshed_[i] = {std::get<0>(items_[i]), false, std::nullopt};
       // With two entities on one key, the later one is the key's actor; both go when the key does.
-      if (index_.insert(std::get<1>(items_[i]), i) != ActorIndex::NONE) shared_keys_ = true;
+      if (!same_keys && index_.insert(std::get<1>(items_[i]), i) != ActorIndex::NONE) shared_keys_ = true;
     }
   }
 
@@ -210,10 +217,10 @@ class SyncRun {
   std::string own_key_;
   float dt_;
   std::vector<ActorQuery::Item> items_;  // in query order
-  ActorIndex index_;
+  ActorIndex& index_;
   std::vector<bool> seen_;  // by item: its key is in this run's snapshot
   std::vector<SyncMemo::Actor>& refreshed_;
-  bool shared_keys_ = false;
+  bool& shared_keys_;
 };
 
 }  // namespace
@@ -231,8 +238,9 @@ void sync_entities(engine::Deferred commands, engine::Resource<const WorldState>
   const bool same_layouts =
       memo->id_layout == id_news.layout() && memo->target_layout == target_news.layout() &&
       memo->yaw_layout == yaw_news.layout() && memo->transform_layout == transforms.layout();
+  const bool same_keys = memo->keyed && same_layouts && id_news.empty();
   // Without news the snapshot would give every actor the targets it holds, and spawn and despawn nothing.
-  if (memo->valid && assets && same_layouts && !world.is_changed() && !session.is_changed() &&
+  if (memo->valid && assets && same_keys && !world.is_changed() && !session.is_changed() &&
       !assets.is_changed() && id_news.empty() && target_news.empty() && yaw_news.empty() &&
       seat_news.empty()) {
     const float dt = time->delta_seconds;
@@ -251,7 +259,12 @@ void sync_entities(engine::Deferred commands, engine::Resource<const WorldState>
   const shared::WorldSnapshot& snapshot = world->snapshot;
   const std::size_t expected = snapshot.characters.size() + snapshot.mobs.size() + snapshot.npcs.size() +
                                snapshot.corpses.size() + snapshot.houses.size();
-  SyncRun run(commands, actors, expected, session->char_key(), time->delta_seconds, memo->actors);
+  SyncRun run(commands, actors, expected, session->char_key(), time->delta_seconds, *memo, same_keys);
+  memo->keyed = true;
+  memo->id_layout = id_news.layout();
+  memo->target_layout = target_news.layout();
+  memo->yaw_layout = yaw_news.layout();
+  memo->transform_layout = transforms.layout();
   // A reset world (a new connection) shows no actors until its first snapshot brings the new ones.
   if (!world->received) {
     run.remove_unseen();
@@ -287,10 +300,6 @@ void sync_entities(engine::Deferred commands, engine::Resource<const WorldState>
   for (const shared::HouseSnapshot& house : snapshot.houses)
     run.house(house, *assets);
   run.remove_unseen();
-  memo->id_layout = id_news.layout();
-  memo->target_layout = target_news.layout();
-  memo->yaw_layout = yaw_news.layout();
-  memo->transform_layout = transforms.layout();
   memo->valid = true;
 }
 

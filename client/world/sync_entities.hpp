@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/app/state.hpp"
+#include "client/world/actor_index.hpp"
 #include "client/world/assets.hpp"
 #include "client/world/entities.hpp"
 #include "client/world/targets.hpp"
@@ -26,8 +27,9 @@ inline constexpr float CORPSE_SCALE = 0.9f;
 using ActorQuery = engine::Query<engine::Entity, const EntityId, RenderTarget, YawTarget,
                                  const engine::Transform, engine::Optional<Moving>, engine::Optional<Seated>>;
 
-// What the last full sync left, so that a frame without news (the same snapshot, session and assets, no
-// actor come, gone or edited by others) only ages the walking state of the actors it refreshed.
+// What the last sync left, so that a frame without news (the same snapshot, session and assets, no actor
+// come, gone or edited by others) only ages the walking state of the actors it refreshed, and a frame with
+// a new snapshot but the same actors looks their keys up without hashing them all again.
 struct SyncMemo {
   struct Actor {
     engine::Entity entity;
@@ -35,8 +37,11 @@ struct SyncMemo {
     std::optional<bool> running;
   };
   std::vector<Actor> actors;  // in the actor query's order, which holds while the layouts below do
+  ActorIndex index{0};        // over the actors' own keys, which stay put while the layouts do
   uint64_t id_layout = 0, target_layout = 0, yaw_layout = 0, transform_layout = 0;
-  bool valid = false;
+  bool shared_keys = false;  // two actors carry one key
+  bool keyed = false;        // the index and layouts are those of the last run
+  bool valid = false;        // the last run was a full one
 };
 
 // The pools whose layouts decide which actors the query visits, and change filters on what only the sync
