@@ -55,13 +55,15 @@ Crowd& crowd_app() {
 }
 
 // Runs the sync on the app's world by itself, as the schedule would.
-void sync_once(engine::World& world, engine::CommandQueue& queue) {
+// With `snapshot_new`, the world state reads as written since the last run, as after a server step.
+void sync_once(engine::World& world, engine::CommandQueue& queue, client::SyncMemo& memo, bool snapshot_new) {
   const engine::SystemTicks ticks{world.change_tick(), world.change_tick() + 1};
   const auto* assets = world.resource<client::WorldAssets>();
+  engine::ChangeTicks world_ticks = *world.resource_ticks<client::WorldState>();
+  if (snapshot_new) world_ticks.changed = ticks.this_run;
   client::sync_entities(
       engine::Deferred(world, queue),
-      engine::Resource<const client::WorldState>(*world.resource<client::WorldState>(),
-                                                 *world.resource_ticks<client::WorldState>(), ticks),
+      engine::Resource<const client::WorldState>(*world.resource<client::WorldState>(), world_ticks, ticks),
       engine::Resource<const client::Session>(*world.resource<client::Session>(),
                                               *world.resource_ticks<client::Session>(), ticks),
       engine::OptionalResource<const client::WorldAssets>(
@@ -70,7 +72,12 @@ void sync_once(engine::World& world, engine::CommandQueue& queue) {
                                            *world.resource_ticks<engine::Time>(), ticks),
       world.query<engine::Entity, const client::EntityId, client::RenderTarget, client::YawTarget,
                   const engine::Transform, engine::Optional<client::Moving>,
-                  engine::Optional<client::Seated>>(ticks));
+                  engine::Optional<client::Seated>>(ticks),
+      world.query<engine::Changed<client::EntityId>>(ticks),
+      world.query<engine::Changed<client::RenderTarget>>(ticks),
+      world.query<engine::Changed<client::YawTarget>>(ticks),
+      world.query<engine::Changed<client::Seated>>(ticks), world.query<const engine::Transform>(ticks),
+      engine::SystemLocal(memo));
   queue.apply(world);
 }
 
@@ -98,7 +105,7 @@ void animate_once(engine::World& world, engine::CommandQueue& queue) {
 // The easing and both corpse systems on the app's world by themselves, as the schedule would run them in
 // a frame of `time`'s delta.
 void move_once(engine::World& world, engine::CommandQueue& queue, const engine::Time& time,
-               client::YawMemo& yaws) {
+               client::YawMemo& yaws, client::CorpseGroundScratch& grounds) {
   const engine::SystemTicks ticks{world.change_tick(), world.change_tick() + 1};
   const engine::ChangeTicks time_ticks{};
   const engine::Resource<const engine::Time> clock(time, time_ticks, ticks);
@@ -113,9 +120,19 @@ void move_once(engine::World& world, engine::CommandQueue& queue, const engine::
       engine::Deferred(world, queue), clock,
       world.query<engine::Entity, client::CorpseTumble, const client::YawTarget, engine::Transform>(ticks));
   client::corpse_ground_system(
-      world.query<engine::Transform, const client::CorpseGround, const engine::Children>(ticks),
+      world.query<engine::Entity, engine::Transform, const client::CorpseGround, const engine::Children>(
+          ticks),
       world.query<const engine::Children>(ticks),
-      world.query<const engine::Aabb, const engine::WorldTransform>(ticks));
+      world.query<const engine::Aabb, const engine::WorldTransform>(ticks),
+      world.query<engine::Entity, engine::With<engine::Aabb>>(ticks),
+      world.query<engine::Entity, engine::Changed<engine::WorldTransform>>(ticks),
+      world.query<engine::Entity, engine::Changed<client::CorpseGround>>(ticks),
+      world.query<engine::Entity, engine::Changed<engine::Children>>(ticks),
+      world.query<engine::Entity, engine::Changed<engine::Aabb>>(ticks),
+      engine::Removed<engine::Children>(&world.watch_removals<engine::Children>(), ticks),
+      engine::Removed<engine::Aabb>(&world.watch_removals<engine::Aabb>(), ticks),
+      engine::Removed<engine::WorldTransform>(&world.watch_removals<engine::WorldTransform>(), ticks),
+      engine::SystemLocal(grounds));
   queue.apply(world);
 }
 
@@ -140,10 +157,11 @@ void sync_only(benchmark::State& state, bool stepping) {
     return;
   }
   engine::CommandQueue queue;
+  client::SyncMemo memo;
   float dx = 0.05f;
   for (auto _ : state) {
     if (stepping) crowd.step_everyone(dx = -dx);
-    sync_once(crowd.app.world(), queue);
+    sync_once(crowd.app.world(), queue, memo, stepping);
   }
 }
 
@@ -188,6 +206,8 @@ void motion_only(benchmark::State& state, bool tumbling) {
   engine::World& world = crowd.app.world();
   engine::CommandQueue queue;
   client::YawMemo yaws;
+  client::CorpseGroundScratch grounds;
+  client::SyncMemo memo;
   engine::Time time;
   engine::advance(time, std::chrono::microseconds(16'667));
   std::vector<engine::Entity> corpses;
@@ -196,13 +216,13 @@ void motion_only(benchmark::State& state, bool tumbling) {
   float dx = 0.05f;
   for (auto _ : state) {
     crowd.step_everyone(dx = -dx);
-    sync_once(world, queue);
+    sync_once(world, queue, memo, true);
     if (tumbling) {
       for (const engine::Entity corpse : corpses)
         world.insert(corpse, client::CorpseTumble{0.0f});
     }
     const auto start = std::chrono::steady_clock::now();
-    move_once(world, queue, time, yaws);
+    move_once(world, queue, time, yaws, grounds);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   for (const engine::Entity corpse : corpses)

@@ -64,6 +64,15 @@ engine::AnimationNodeIndex node_of(const AnimCtl& ctl, AnimSlot slot) {
   return *ctl.nodes[static_cast<std::size_t>(slot)];
 }
 
+AnimState wanted_state(const AnimCtl& ctl, const Moving& moving, const Seated* seated,
+                       const TwoHanded* two_handed, bool gathering_here, float now) {
+  if (gathering_here || now < ctl.gather_until) return AnimState::Gathering;
+  if (seated && seated->seated) return AnimState::Seated;
+  if (moving.moving) return moving.running ? AnimState::Run : AnimState::Walk;
+  if (two_handed) return AnimState::IdleTwoHanded;
+  return AnimState::Idle;
+}
+
 }  // namespace
 
 void animate_walks(engine::Deferred commands,
@@ -83,6 +92,10 @@ void animate_walks(engine::Deferred commands,
       bind(commands, *graphs, ctl_access.write(), clips, *found);
     }
     if (!nodes_recorded(seen)) continue;
+    // Looked up only once there is something to play: most actors keep their state from frame to frame.
+    if (!seen.attack_pending && seen.state != AnimState::Attack &&
+        wanted_state(seen, moving, seated, two_handed, local && gathering_here, now) == seen.state)
+      continue;
     const auto player_item = players.get(*seen.player);
     if (!player_item) continue;
     auto player_access = std::get<0>(*player_item);
@@ -102,15 +115,7 @@ void animate_walks(engine::Deferred commands,
       ctl_access.write().state = AnimState::None;
     }
 
-    AnimState wanted = AnimState::Idle;
-    if ((local && gathering_here) || now < seen.gather_until)
-      wanted = AnimState::Gathering;
-    else if (seated && seated->seated)
-      wanted = AnimState::Seated;
-    else if (moving.moving)
-      wanted = moving.running ? AnimState::Run : AnimState::Walk;
-    else if (two_handed)
-      wanted = AnimState::IdleTwoHanded;
+    const AnimState wanted = wanted_state(seen, moving, seated, two_handed, local && gathering_here, now);
     if (wanted == seen.state) continue;
 
     engine::AnimationPlayer& player = player_access.write();

@@ -133,8 +133,15 @@ void look_part_tint_system(engine::Deferred commands, MaterialStore materials,
                            engine::Query<const Look> looks,
                            engine::Query<engine::Entity, const WornOutfit, const engine::Parent,
                                          engine::Without<LookPartTintApplied>>
-                               parts) {
+                               parts,
+                           engine::Query<engine::Changed<WornOutfit>> changed_outfits,
+                           engine::Query<engine::Changed<engine::Parent>> changed_parents,
+                           engine::Removed<LookPartTintApplied> unmarked,
+                           engine::SystemLocal<PartTintState> state) {
+  if (!state->tinted && changed_outfits.empty() && changed_parents.empty() && unmarked.empty()) return;
+  state->tinted = false;
   for (auto [part, outfit, parent] : parts) {
+    state->tinted = true;
     commands.insert(part, LookPartTintApplied{});
     if (!outfit.path.starts_with(HAIR_PART_PREFIX)) continue;
     const auto look = looks.get(parent.entity);

@@ -10,7 +10,9 @@
 #include "engine/ecs/deferred.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/ecs/query.hpp"
+#include "engine/ecs/removed.hpp"
 #include "engine/ecs/resource.hpp"
+#include "engine/ecs/system_local.hpp"
 #include "engine/scene/material.hpp"
 #include "shared/records.hpp"
 
@@ -39,11 +41,21 @@ void look_tint_system(engine::Deferred commands, MaterialStore materials,
                       engine::Query<engine::Entity, const WornOutfit> bound,
                       engine::Query<engine::Entity, const SkinnedPart> waiting);
 
+// Whether the last run tinted any part: the marks it gave are only there once its commands are applied.
+// Until then, or until a part comes, moves or loses its mark, no part is left to tint.
+struct PartTintState {
+  bool tinted = true;
+};
+
 void look_part_tint_system(engine::Deferred commands, MaterialStore materials,
                            engine::Query<const engine::Children> children, MaterialQuery meshes,
                            engine::Query<const Look> looks,
                            engine::Query<engine::Entity, const WornOutfit, const engine::Parent,
                                          engine::Without<LookPartTintApplied>>
-                               parts);
+                               parts,
+                           engine::Query<engine::Changed<WornOutfit>> changed_outfits,
+                           engine::Query<engine::Changed<engine::Parent>> changed_parents,
+                           engine::Removed<LookPartTintApplied> unmarked,
+                           engine::SystemLocal<PartTintState> state);
 
 }  // namespace client

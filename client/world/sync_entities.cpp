@@ -48,6 +48,21 @@ struct Motion {
   std::optional<bool> running;  // characters only
 };
 
+// The walking state of an actor heading for `target` from the target it held.
+void walk(Moving& m, glm::vec3 target, glm::vec3 held, const engine::Transform& transform, float dt,
+          std::optional<bool> running) {
+  const glm::vec3 step = target - held;
+  if (glm::dot(step, step) > MOVED_SQ) {
+    m.still_secs = 0.0f;
+    m.moving = true;
+  } else {
+    m.still_secs += dt;
+    const glm::vec3 off = held - transform.translation;
+    m.moving = m.still_secs < WALK_HOLD_SECS || glm::dot(off, off) > EASED_OFF_SQ;
+  }
+  if (running) m.running = *running;
+}
+
 // What an actor is made of; read only when it is spawned.
 struct ActorModel {
   engine::Handle<engine::Scene> scene;
@@ -59,17 +74,28 @@ struct ActorModel {
 
 class SyncRun {
  public:
+  // `refreshed` is refilled by item with what a later frame without news needs to age the actors alone.
+  // With `same_keys` the actors carry the keys of the last run in the same order, and the memo's index of
+  // them still holds.
   SyncRun(engine::Deferred& commands, const ActorQuery& actors, std::size_t expected, std::string own_key,
-          float dt)
+          float dt, SyncMemo& memo, bool same_keys)
       : commands_(commands),
         own_key_(std::move(own_key)),
         dt_(dt),
         items_(collect(actors, expected)),
-        index_(items_.size()),
-        seen_(items_.size(), false) {
+        index_(memo.index),
+        seen_(items_.size(), false),
+        refreshed_(memo.actors),
+        shared_keys_(memo.shared_keys) {
+    if (!same_keys) {
+      index_ = ActorIndex(items_.size());
+      shared_keys_ = false;
+    }
+    refreshed_.resize(items_.size());
     for (uint32_t i = 0; i < items_.size(); ++i) {
+      refreshed_[i] = {std::get<0>(items_[i]), false, std::nullopt};
       // With two entities on one key, the later one is the key's actor; both go when the key does.
-      if (index_.insert(std::get<1>(items_[i]), i) != ActorIndex::NONE) shared_keys_ = true;
+      if (!same_keys && index_.insert(std::get<1>(items_[i]), i) != ActorIndex::NONE) shared_keys_ = true;
     }
   }
 
@@ -78,6 +104,8 @@ class SyncRun {
     const uint32_t item = mark_seen(id);
     if (item == ActorIndex::NONE) return false;
     update(items_[item], motion);
+    refreshed_[item].refreshed = true;
+    refreshed_[item].running = motion.running;
     return true;
   }
 
@@ -165,19 +193,7 @@ class SyncRun {
   void update(const ActorQuery::Item& item, const Motion& motion) const {
     const auto& [entity, id, target, yaw, transform, moving, seated] = item;
     const glm::vec3 held = target.read().position;
-    if (moving) {
-      Moving& m = moving.write();
-      const glm::vec3 step = motion.target - held;
-      if (glm::dot(step, step) > MOVED_SQ) {
-        m.still_secs = 0.0f;
-        m.moving = true;
-      } else {
-        m.still_secs += dt_;
-        const glm::vec3 off = held - transform.translation;
-        m.moving = m.still_secs < WALK_HOLD_SECS || glm::dot(off, off) > EASED_OFF_SQ;
-      }
-      if (motion.running) m.running = *motion.running;
-    }
+    if (moving) walk(moving.write(), motion.target, held, transform, dt_, motion.running);
     if (motion.seated && seated && seated.read().seated != *motion.seated)
       seated.write().seated = *motion.seated;
     // Written only on a real change, so that a change filter on the targets means a new server position.
@@ -201,9 +217,10 @@ class SyncRun {
   std::string own_key_;
   float dt_;
   std::vector<ActorQuery::Item> items_;  // in query order
-  ActorIndex index_;
+  ActorIndex& index_;
   std::vector<bool> seen_;  // by item: its key is in this run's snapshot
-  bool shared_keys_ = false;
+  std::vector<SyncMemo::Actor>& refreshed_;
+  bool& shared_keys_;
 };
 
 }  // namespace
@@ -215,12 +232,39 @@ glm::quat lying_rotation(float yaw) {
 void sync_entities(engine::Deferred commands, engine::Resource<const WorldState> world,
                    engine::Resource<const Session> session,
                    engine::OptionalResource<const WorldAssets> assets,
-                   engine::Resource<const engine::Time> time, ActorQuery actors) {
+                   engine::Resource<const engine::Time> time, ActorQuery actors, ActorIdNews id_news,
+                   ActorTargetNews target_news, ActorYawNews yaw_news, ActorSeatNews seat_news,
+                   engine::Query<const engine::Transform> transforms, engine::SystemLocal<SyncMemo> memo) {
+  const bool same_layouts =
+      memo->id_layout == id_news.layout() && memo->target_layout == target_news.layout() &&
+      memo->yaw_layout == yaw_news.layout() && memo->transform_layout == transforms.layout();
+  const bool same_keys = memo->keyed && same_layouts && id_news.empty();
+  // Without news the snapshot would give every actor the targets it holds, and spawn and despawn nothing.
+  if (memo->valid && assets && same_keys && !world.is_changed() && !session.is_changed() &&
+      !assets.is_changed() && id_news.empty() && target_news.empty() && yaw_news.empty() &&
+      seat_news.empty()) {
+    const float dt = time->delta_seconds;
+    uint32_t i = 0;
+    for (auto [entity, id, target, yaw, transform, moving, seated] : actors) {
+      if (i == memo->actors.size()) break;
+      const SyncMemo::Actor& seen = memo->actors[i++];
+      if (!seen.refreshed || !moving || seen.entity != entity) continue;
+      const glm::vec3 held = target.read().position;
+      walk(moving.write(), held, held, transform, dt, seen.running);
+    }
+    return;
+  }
+  memo->valid = false;
   if (!assets) return;
   const shared::WorldSnapshot& snapshot = world->snapshot;
   const std::size_t expected = snapshot.characters.size() + snapshot.mobs.size() + snapshot.npcs.size() +
                                snapshot.corpses.size() + snapshot.houses.size();
-  SyncRun run(commands, actors, expected, session->char_key(), time->delta_seconds);
+  SyncRun run(commands, actors, expected, session->char_key(), time->delta_seconds, *memo, same_keys);
+  memo->keyed = true;
+  memo->id_layout = id_news.layout();
+  memo->target_layout = target_news.layout();
+  memo->yaw_layout = yaw_news.layout();
+  memo->transform_layout = transforms.layout();
   // A reset world (a new connection) shows no actors until its first snapshot brings the new ones.
   if (!world->received) {
     run.remove_unseen();
@@ -256,6 +300,7 @@ void sync_entities(engine::Deferred commands, engine::Resource<const WorldState>
   for (const shared::HouseSnapshot& house : snapshot.houses)
     run.house(house, *assets);
   run.remove_unseen();
+  memo->valid = true;
 }
 
 }  // namespace client

@@ -163,12 +163,18 @@ void wear_spawn_system(engine::Deferred commands, engine::Resource<engine::Asset
 }
 
 void worn_prune_system(engine::Deferred commands, engine::Query<engine::Entity, WornPiece> pieces,
+                       engine::Query<engine::Entity, engine::Changed<WornPiece>> changed_pieces,
                        engine::Query<const engine::Children> children,
-                       engine::Query<const engine::Name> names) {
+                       engine::Query<const engine::Name> names, engine::SystemLocal<WornPruneState> state) {
+  if (!state->waiting && changed_pieces.empty()) return;
+  state->waiting = false;
   for (auto [e, piece] : pieces) {
     if (piece.read().pruned) continue;
     const auto own = children.get(e);
-    if (!own || std::get<0>(*own).entities.empty()) continue;
+    if (!own || std::get<0>(*own).entities.empty()) {
+      state->waiting = true;
+      continue;
+    }
     prune(commands, e, piece.read(), children, names);
     piece.write().pruned = true;
   }

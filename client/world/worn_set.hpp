@@ -40,9 +40,16 @@ void wear_spawn_system(engine::Deferred commands, engine::Resource<engine::Asset
                        engine::Query<engine::Entity, WearSet, engine::Optional<const GearAttach>> sets,
                        engine::SystemLocal<WornScenes> scenes);
 
+// Whether a copy was left waiting for its scene on the last run: until one is, or a copy comes or changes,
+// there is nothing to prune.
+struct WornPruneState {
+  bool waiting = false;
+};
+
 // Every copy of a worn item whose scene has arrived loses, once, the meshes that belong to other mounts.
 void worn_prune_system(engine::Deferred commands, engine::Query<engine::Entity, WornPiece> pieces,
+                       engine::Query<engine::Entity, engine::Changed<WornPiece>> changed_pieces,
                        engine::Query<const engine::Children> children,
-                       engine::Query<const engine::Name> names);
+                       engine::Query<const engine::Name> names, engine::SystemLocal<WornPruneState> state);
 
 }  // namespace client

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <vector>
 
 #include <glm/common.hpp>
 #include <glm/ext/quaternion_common.hpp>
@@ -144,12 +145,24 @@ void advance_animations(Query<AnimationPlayer, Optional<const AnimationGraphRef>
   StoreLookup<AnimationGraph> graph_store(graphs.get());
   StoreLookup<AnimationClip> clip_store(clips.get());
   for (auto [player, ref] : players) {
-    if (player.read().active().empty()) continue;
-    const AnimationGraph* graph = graph_of(graph_store, ref);
-    for (ActiveAnimation& animation : player->active()) {
-      const AnimationClip* clip = graph ? clip_of(clip_store, *graph, animation.node) : nullptr;
-      if (!animation.paused && !animation.finished) animation.elapsed += delta * animation.speed;
-      if (clip && !animation.repeat) animation.finished = animation.elapsed >= clip->duration;
+    const std::vector<ActiveAnimation>& active = player.read().active();
+    // Only a clip played once needs its duration, and only a player whose clips moved on is stamped.
+    const AnimationGraph* graph = nullptr;
+    bool graph_found = false;
+    for (std::size_t i = 0; i < active.size(); ++i) {
+      const ActiveAnimation& now = active[i];
+      float elapsed = now.elapsed;
+      if (!now.paused && !now.finished) elapsed += delta * now.speed;
+      bool finished = now.finished;
+      if (!now.repeat) {
+        if (!graph_found) graph = graph_of(graph_store, ref), graph_found = true;
+        if (const AnimationClip* clip = graph ? clip_of(clip_store, *graph, now.node) : nullptr)
+          finished = elapsed >= clip->duration;
+      }
+      if (elapsed == now.elapsed && finished == now.finished) continue;
+      ActiveAnimation& animation = player->active()[i];
+      animation.elapsed = elapsed;
+      animation.finished = finished;
     }
   }
 }

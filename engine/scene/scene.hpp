@@ -12,7 +12,9 @@
 #include "engine/ecs/deferred.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/query.hpp"
+#include "engine/ecs/removed.hpp"
 #include "engine/ecs/resource.hpp"
+#include "engine/ecs/system_local.hpp"
 #include "engine/scene/aabb.hpp"
 #include "engine/scene/material.hpp"
 #include "engine/scene/mesh.hpp"
@@ -68,7 +70,16 @@ struct SceneSpawned {
 
 // The system behind `SceneInstance`, registered by `ScenePlugin` in pre-update; the trees appear when
 // the schedule's commands are applied, so from update on.
+// Whether an instance was still waiting on the last run: until one is, or an instance comes, changes or
+// loses its mark, no instance waits and the whole pool need not be looked through.
+struct SceneSpawnState {
+  bool waiting = true;
+};
+
 void spawn_scene_instances(Query<Entity, const SceneInstance, Without<SceneInstanceReady>> waiting,
-                           OptionalResource<const AssetStore<Scene>> scenes, Deferred commands);
+                           Query<Entity, Changed<SceneInstance>> changed_instances,
+                           Removed<SceneInstanceReady> unready,
+                           OptionalResource<const AssetStore<Scene>> scenes, Deferred commands,
+                           SystemLocal<SceneSpawnState> state);
 
 }  // namespace engine

@@ -93,9 +93,20 @@ void spawn_tree(World& world, Entity instance, const Scene& scene) {
 }  // namespace
 
 void spawn_scene_instances(Query<Entity, const SceneInstance, Without<SceneInstanceReady>> waiting,
-                           OptionalResource<const AssetStore<Scene>> scenes, Deferred commands) {
-  if (!scenes) return;
+                           Query<Entity, Changed<SceneInstance>> changed_instances,
+                           Removed<SceneInstanceReady> unready,
+                           OptionalResource<const AssetStore<Scene>> scenes, Deferred commands,
+                           SystemLocal<SceneSpawnState> state) {
+  if (!scenes) {
+    state->waiting = true;
+    return;
+  }
+  if (!state->waiting && changed_instances.empty() && unready.empty()) return;
+  // A tree asked for below is only there once the commands are applied, so its instance counts as
+  // waiting until the next run has seen it marked.
+  state->waiting = false;
   for (auto [entity, instance] : waiting) {
+    state->waiting = true;
     if (!scenes->contains(instance.handle)) continue;
     // One command for the whole tree, so that it is spawned complete and only below a holder that is
     // still there and still waiting when the commands are applied.

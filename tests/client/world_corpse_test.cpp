@@ -85,5 +85,69 @@ TEST(CorpseGround, PutsTheLowestCornerOfAnyDescendantOnTheGroundInOneFrame) {
   EXPECT_NEAR(lowest, 1.5f, 1e-5f);
 }
 
+// The lowest world height of a box's eight corners in the placement the propagation gave.
+float lowest_corner(engine::World& w, engine::Entity mesh) {
+  const glm::mat4& m = w.get<engine::WorldTransform>(mesh)->matrix;
+  const engine::Aabb& box = *w.get<engine::Aabb>(mesh);
+  float lowest = 1e9f;
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec3 corner{i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y,
+                           i & 4 ? box.max.z : box.min.z};
+    lowest = std::min(lowest, (m * glm::vec4(corner, 1.0f)).y);
+  }
+  return lowest;
+}
+
+// A corpse left lying still is grounded again by whatever moves it or what lies under it.
+TEST(CorpseGround, ASettledCorpseIsGroundedAgainWhenItsPoseOrGroundChanges) {
+  struct Case {
+    const char* name;
+    void (*change)(engine::World&, engine::Entity corpse, engine::Entity leg);
+    float ground;
+  };
+  const Case cases[] = {
+      {"a mesh below moves",
+       [](engine::World& w, engine::Entity, engine::Entity leg) {
+         w.get_mut<engine::Transform>(leg)->rotation = glm::angleAxis(1.2f, glm::vec3{0, 0, 1});
+       },
+       1.5f},
+      {"the ground height changes",
+       [](engine::World& w, engine::Entity corpse, engine::Entity) {
+         w.get_mut<CorpseGround>(corpse)->ground_y = 0.25f;
+       },
+       0.25f},
+      {"it falls again",
+       [](engine::World& w, engine::Entity corpse, engine::Entity) { w.insert(corpse, CorpseTumble{0.0f}); },
+       1.5f},
+      {"a lower mesh comes",
+       [](engine::World& w, engine::Entity, engine::Entity leg) {
+         const engine::Entity foot = w.spawn(engine::Transform{glm::vec3{0.0f, -2.0f, 0.0f}},
+                                             engine::Aabb{{-0.1f, -0.1f, -0.1f}, {0.1f, 0.1f, 0.1f}});
+         ASSERT_TRUE(engine::set_parent(w, foot, leg));
+       },
+       1.5f},
+  };
+  for (const Case& test : cases) {
+    CorpseApp c;
+    engine::World& w = c.world();
+    const engine::Entity corpse =
+        w.spawn(engine::Transform{glm::vec3{0, 4, 0}, glm::quat{1, 0, 0, 0}, glm::vec3{0.9f}},
+                CorpseGround{1.5f}, YawTarget{0.3f});
+    const engine::Entity leg = w.spawn(engine::Transform{glm::vec3{0.5f, -1.0f, 0.0f}},
+                                       engine::Aabb{{-0.2f, -0.8f, -0.3f}, {0.2f, 0.8f, 0.3f}});
+    ASSERT_TRUE(engine::set_parent(w, leg, corpse));
+    for (int i = 0; i < 4; ++i)
+      c.app.update();
+    test.change(w, corpse, leg);
+    // The fall takes 29 frames; a few more let the grounding catch up with the last pose.
+    for (int i = 0; i < 40; ++i)
+      c.app.update();
+    float lowest = 1e9f;
+    for (auto [mesh, box] : w.query<engine::Entity, const engine::Aabb>())
+      lowest = std::min(lowest, lowest_corner(w, mesh));
+    EXPECT_NEAR(lowest, test.ground, 1e-4f) << test.name;
+  }
+}
+
 }  // namespace
 }  // namespace client

@@ -414,6 +414,33 @@ TEST(ActorSync, ANewConnectionClearsEveryActorButKeepsTheTradeChest) {
   EXPECT_NE(client.must_find({EntityId::Player{"ann:bob"}}), own);
 }
 
+// Frames without a new snapshot still undo what others did to the actors the snapshot holds.
+TEST(ActorSync, WithoutANewSnapshotEditedOrLostActorsAreMadeToMatchIt) {
+  SyncClient client;
+  shared::WorldSnapshot snapshot;
+  snapshot.characters["ann:bob"] = character("ann:bob", HOME);
+  snapshot.mobs[1] = mob(1, offset(HOME, 3.0f));
+  client.show(snapshot);
+  client.app.update();
+  const engine::Entity own = client.must_find({EntityId::Player{"ann:bob"}});
+  const engine::Entity goblin = client.must_find({EntityId::Mob{1}});
+
+  client.world().get_mut<RenderTarget>(own)->position += glm::vec3(1.0f, 0.0f, 0.0f);
+  client.world().get_mut<YawTarget>(goblin)->yaw = 2.0f;
+  client.world().get_mut<Seated>(own)->seated = true;
+  client.app.update();
+  EXPECT_EQ(client.get_on<RenderTarget>(own)->position, ground(HOME));
+  EXPECT_EQ(client.get_on<YawTarget>(goblin)->yaw, 0.0f);
+  EXPECT_FALSE(client.get_on<Seated>(own)->seated);
+
+  engine::despawn_recursive(client.world(), goblin);
+  client.app.update();
+  client.app.update();
+  const auto again = client.find({EntityId::Mob{1}});
+  ASSERT_TRUE(again);
+  EXPECT_EQ(client.get_on<RenderTarget>(*again)->position, ground(offset(HOME, 3.0f)));
+}
+
 TEST(ActorSync, AnUnchangedSnapshotChangesNoTarget) {
   SyncClient client;
   shared::WorldSnapshot snapshot;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -157,6 +158,32 @@ TEST(GltfScene, ClipFromAnotherFileDrivesABodyWithoutClips) {
   const glm::vec3 tip = translation_of(*s.world().get<WorldTransform>(named(s.world(), "bone_b")));
   EXPECT_NEAR(tip.x, -std::sqrt(0.5f), 1e-5f);
   EXPECT_NEAR(tip.y, std::sqrt(0.5f), 1e-5f);
+}
+
+// Once every instance is spawned nothing waits, yet an instance that comes later, or whose mark is taken
+// away with its tree, is spawned on the next frames.
+TEST(GltfScene, AnInstanceSpawnsWhenItComesLateOrLosesItsMark) {
+  SceneApp s;
+  s.dir.write("column.glb", fixture::skinned_column(false).glb());
+  s.start();
+  const auto scene = s.server().load<Scene>("column.glb#Scene0");
+  const Entity first = s.world().spawn(Transform{}, SceneInstance{scene});
+  fixture::settle(s.app);
+  ASSERT_TRUE(s.world().has<SceneInstanceReady>(first));
+
+  const Entity late = s.world().spawn(Transform{}, SceneInstance{scene});
+  fixture::settle(s.app);
+  EXPECT_TRUE(s.world().has<SceneInstanceReady>(late));
+  ASSERT_NE(s.world().get<Children>(late), nullptr);
+
+  for (const Entity child : std::vector<Entity>(s.world().get<Children>(first)->entities))
+    despawn_recursive(s.world(), child);
+  s.world().remove<SceneInstanceReady>(first);
+  fixture::settle(s.app);
+  EXPECT_TRUE(s.world().has<SceneInstanceReady>(first));
+  const Children* again = s.world().get<Children>(first);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->entities.size(), s.world().get<Children>(late)->entities.size());
 }
 
 TEST(GltfScene, AnInstanceOfAFailedSceneNeverSpawns) {
