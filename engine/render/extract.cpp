@@ -10,6 +10,7 @@
 #include "engine/app/task_pool.hpp"
 #include "engine/assets/store.hpp"
 #include "engine/assets/store_lookup.hpp"
+#include "engine/ecs/kept_places.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/render/frustum.hpp"
 #include "engine/render/material_plugin.hpp"
@@ -288,10 +289,7 @@ void cull_material(World& world, RenderFrame& frame, MaterialKind kind) {
                                         skins.layout()};
   if (places.layouts != layouts) {
     places.layouts = layouts;
-    if (++places.epoch == 0) {  // wrapped: an old entry must not pass for a current one
-      places.by_place.assign(places.by_place.size(), {});
-      places.epoch = 1;
-    }
+    next_epoch(places.epoch, places.by_place);
   }
   const uint32_t size = query.driver_size();
   places.by_place.resize(size);

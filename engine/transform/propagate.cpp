@@ -7,6 +7,7 @@
 #include <glm/matrix.hpp>
 
 #include "engine/ecs/hierarchy.hpp"
+#include "engine/ecs/kept_places.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/transform/visibility.hpp"
 
@@ -212,10 +213,7 @@ void propagate_transforms(
       work.world_layout != world_transforms.layout()) {
     work.transform_layout = transforms.layout();
     work.world_layout = world_transforms.layout();
-    if (++work.epoch == 0) {  // wrapped: an old place must not pass for a current one
-      work.pool_places.assign(work.pool_places.size(), {});
-      work.epoch = 1;
-    }
+    next_epoch(work.epoch, work.pool_places);
   }
   work.pool_places.resize(work.order.size());
 
