@@ -45,6 +45,9 @@ struct Session {
   uint32_t max_characters = 0;
   bool account_creation_open = false;
   bool is_admin = false;
+  // LeaveWorld went out: what the left world sent before the server saw it (a snapshot, a chat line) is
+  // still on its way and is dropped until a character is selected again.
+  bool left_world = false;
 
   // The own character's key in the world snapshot: "{account}:{character}", both lower-cased per code point.
   std::string char_key() const;

@@ -36,6 +36,7 @@ void start_clean_world(DispatchTargets& t) {
   clear_counted(t.house_chest);
   t.chat->entries.clear();
   t.extras->entries.clear();
+  if (t.session.read().left_world) t.session->left_world = false;
 }
 
 }  // namespace dispatch

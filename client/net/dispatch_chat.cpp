@@ -40,6 +40,7 @@ void refuse_in_chat(DispatchTargets& t, std::string reason) {
 
 // A private line is kept apart as well, so that it survives the next full snapshot.
 void handle(DispatchTargets& t, sm::Chat m) {
+  if (t.session.read().left_world) return;  // said in the world just left
   shared::ChatEntry line{std::move(m.sender), std::move(m.text), m.time};
   if (m.is_private) {
     t.extras->entries.push_back(line);

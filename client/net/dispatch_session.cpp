@@ -105,6 +105,7 @@ void handle(DispatchTargets& t, sm::CreateCharacterFail m) {
 }
 
 void handle(DispatchTargets& t, sm::SelectCharacterOk) {
+  if (t.session.read().left_world) t.session->left_world = false;
   if (t.state() == AppState::Characters) t.next_state->set(AppState::Game);
 }
 

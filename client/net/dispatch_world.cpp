@@ -9,6 +9,7 @@
 namespace client::dispatch {
 
 void handle(DispatchTargets& t, sm::WorldState m) {
+  if (t.session.read().left_world) return;  // the world just left
   shared::WorldSnapshot snapshot = std::move(m.data);
   if (snapshot.full) {
     // A full snapshot brings the chat as the server keeps it; the private lines are merged back by time.

@@ -348,6 +348,26 @@ TEST_F(Dispatcher, FullSnapshotRebuildsTheChatFromItsLinesAndTheExtras) {
   EXPECT_EQ(world.revision, 2u);
 }
 
+// What the left world sent before the server saw LeaveWorld arrives afterwards: it must not refill the
+// chat or the world of the screen the player went back to; the next stay's messages count again.
+TEST_F(Dispatcher, TheLeftWorldsLateMessagesAreDroppedUntilACharacterIsSelected) {
+  session.left_world = true;
+  shared::WorldSnapshot late = snapshot(true, 1, 1, 3);
+  late.chat_log.push_back(line("own", 100));
+  run(AppState::Characters, {sm::WorldState{late}, sm::Chat{"own", "late", 101, false}});
+  EXPECT_EQ(marked, (std::set<std::string>{}));
+  EXPECT_TRUE(chat.entries.empty());
+  EXPECT_FALSE(world.received);
+
+  // The new stay's first snapshot may come in the same batch as the answer to its selection.
+  run(AppState::Characters,
+      {sm::SelectCharacterOk{}, sm::WorldState{late}, sm::Chat{"own", "new", 102, false}});
+  EXPECT_FALSE(session.left_world);
+  EXPECT_TRUE(world.received);
+  ASSERT_EQ(chat.entries.size(), 2u);
+  EXPECT_EQ(chat.entries.back().text, "new");
+}
+
 TEST_F(Dispatcher, PartialSnapshotKeepsHousesAndChestOfAnUnchangedRevision) {
   struct Case {
     bool full;

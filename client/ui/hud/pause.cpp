@@ -63,7 +63,7 @@ void ensure_pause_menu(engine::Deferred commands, engine::Resource<const HudFlag
 void pause_menu_system(
     engine::Query<const engine::PointerState, const PauseAction, engine::Changed<engine::PointerState>>
         buttons,
-    engine::Resource<HudFlags> flags, engine::Resource<NetClient> net,
+    engine::Resource<HudFlags> flags, engine::Resource<NetClient> net, engine::Resource<Session> session,
     engine::Resource<engine::StateRequest<AppState>> next_state,
     engine::Resource<SettingsReturn> settings_return, engine::Resource<engine::ExitRequest> exit) {
   for (const auto& [pointer, action] : buttons) {
@@ -75,6 +75,7 @@ void pause_menu_system(
       case PauseAction::Characters:
         // The menu goes with the rest of the HUD when the game is left.
         net->send(shared::client_message::LeaveWorld{});
+        session->left_world = true;
         next_state->set(AppState::Characters);
         break;
       case PauseAction::LogOut:

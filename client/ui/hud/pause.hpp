@@ -29,7 +29,7 @@ void ensure_pause_menu(engine::Deferred commands, engine::Resource<const HudFlag
 void pause_menu_system(
     engine::Query<const engine::PointerState, const PauseAction, engine::Changed<engine::PointerState>>
         buttons,
-    engine::Resource<HudFlags> flags, engine::Resource<NetClient> net,
+    engine::Resource<HudFlags> flags, engine::Resource<NetClient> net, engine::Resource<Session> session,
     engine::Resource<engine::StateRequest<AppState>> next_state,
     engine::Resource<SettingsReturn> settings_return, engine::Resource<engine::ExitRequest> exit);
 
